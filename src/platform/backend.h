@@ -1,0 +1,30 @@
+// What the platform asks of a display back end (terminal or headless). Only src/platform uses it.
+#pragma once
+
+#include <cstdint>
+
+namespace platform::backend {
+
+struct Frame {
+  const uint8_t* cells;    // text memory of the current mode
+  int rows;
+  uint8_t cursorRow;       // from 0
+  uint8_t cursorColumn;    // from 0
+  bool cursorVisible;
+  bool cursorBlock;        // a tall shape (block) rather than an underline
+  bool brightBackgrounds;  // attribute bit 7: bright background (true) or blinking (false)
+  bool monochrome;         // mode 7: the attribute is read as a monochrome adapter reads it
+};
+
+void Open(int argc, char** argv);
+void Close();               // gives the display back; harmless when it is not held
+int Rows();                 // current rows of the display (at least 25 once open)
+bool HasColours();          // decides the default adapter: colour VGA or monochrome
+void Present(const Frame& frame);  // shows what changed since the last call
+// Waits up to timeoutMs (-1: no limit) for input and turns what arrives into PC keys with
+// keys::Push. Returns false when nothing came.
+bool Poll(int timeoutMs);
+void PauseMs(int milliseconds);
+void StandardOutput(const char* bytes, int length);  // after Close when the display is held
+
+}  // namespace platform::backend

@@ -1,0 +1,82 @@
+// The PC BIOS and display hardware as the viewer sees them: video mode, adapter probes, text memory, cursor, printer status.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace bios {
+
+// ---- Text memory -------------------------------------------------------------------------------
+// The first page of the adapter's text memory: 80 columns of two-byte cells (character, attribute),
+// 160 bytes a row, row-major. There are two of them, as on a PC: the monochrome memory (segment
+// B000h) shown in mode 7, and the colour memory (segment B800h) shown in every other mode.
+inline constexpr int kColumns = 80;
+inline constexpr int kRowBytes = 160;
+inline constexpr int kMaxRows = 200;  // rows beyond this on a very tall terminal stay unused
+inline constexpr int kTextMemoryBytes = kRowBytes * kMaxRows;
+
+inline constexpr uint16_t kMonoSegment = 0xB000;
+inline constexpr uint16_t kColourSegment = 0xB800;
+
+// The cells of the memory at the given segment (kMonoSegment or kColourSegment).
+// Always kTextMemoryBytes long; the display shows the first `ScreenRows()` rows of the memory that
+// belongs to the current video mode.
+uint8_t* TextMemory(uint16_t segment);
+
+// ---- Video mode (int 10h) ----------------------------------------------------------------------
+// Mode byte: 7 monochrome text, 2 black-and-white 80-column text, 3 colour 80-column text,
+// anything above 7 a graphics mode.
+uint8_t VideoMode();
+// Sets a text mode; with font8x8 an EGA or VGA gives 43 or 50 rows. On this platform the row count
+// is the terminal's whatever the font; the mode byte changes.
+void SetTextMode(uint8_t mode, bool font8x8);
+// Number of text rows of the current mode (the BIOS data area's last row + 1): the terminal's rows,
+// at least 25, at most kMaxRows.
+int ScreenRows();
+
+// ---- Adapter probes ----------------------------------------------------------------------------
+struct DisplayCombination {
+  bool confirmed;        // AL came back as 1Ah
+  uint8_t activeCode;    // BL: active display code
+};
+DisplayCombination ReadDisplayCombination();  // int 10h, AX = 1A00h
+
+struct EgaInformation {
+  uint16_t bx;  // BH: 0 colour, 1 monochrome; BL: memory size. Unchanged when no EGA answers.
+  uint16_t cx;  // feature bits and switch settings. Unchanged when no EGA answers.
+};
+EgaInformation ReadEgaInformation(uint16_t bxPreset, uint16_t cxPreset);  // int 10h, AH = 12h, BL = 10h
+
+bool VideoStateBufferSize();   // int 10h, AX = 1C00h, CX = 7: true when AL came back as 1Ch
+bool EnableVideoAddressing();  // int 10h, AX = 1200h, BL = 32h: true when AL came back as 12h
+uint16_t EquipmentList();      // int 11h; bits 4 and 5: initial video mode (3 = monochrome)
+
+// ---- Intensity and blinking --------------------------------------------------------------------
+void ToggleIntensityBlinking(uint8_t selector);  // int 10h, AX = 1003h; BL 0 bright backgrounds, 1 blinking
+void WriteModeControlRegister(uint8_t value);    // port 3D8h: 09h bright backgrounds, 29h blinking
+uint8_t ReadStatusRegister();                    // port 3DAh: bit 3 vertical retrace, bit 0 display inactive
+bool BrightBackgrounds();                        // what attribute bit 7 means now (true: bright background)
+
+// ---- Cursor (int 10h, functions 01h, 02h, 03h), page 0 -----------------------------------------
+struct CursorState {
+  uint8_t row;        // from 0
+  uint8_t column;     // from 0
+  uint8_t startLine;  // bit 5 set: the cursor is hidden
+  uint8_t endLine;
+};
+CursorState ReadCursor();
+void SetCursorPosition(uint8_t row, uint8_t column);
+void SetCursorType(uint8_t startLine, uint8_t endLine);
+
+// ---- Printer (int 17h, function 02h) for the first printer --------------------------------------
+uint8_t PrinterStatus();
+
+// ---- Adapter emulation ---------------------------------------------------------------------------
+// Which adapter the probes above describe and which mode the program starts in. Read once from the
+// environment (VIEWER_ADAPTER, VIEWER_VIDEO_MODE) at start; tests set them directly.
+// Adapter names: "vga" (default on a colour terminal), "vga-mono", "mcga", "mcga-mono", "ega",
+// "ega-mono", "cga", "mda" (default on a terminal without colours), "none", "unknown".
+// Returns false for an unknown name.
+bool ConfigureAdapter(std::string_view adapter, int videoMode);
+
+}  // namespace bios

@@ -1,0 +1,42 @@
+// Control of the headless back end that the tests link instead of the terminal: scripted keys,
+// a virtual clock, and the screen read back cell by cell.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace headless {
+
+// Thrown by dos::Terminate under the headless back end, so that a test sees how the program ended.
+struct ProgramEnded {
+  int exitCode;
+};
+// Thrown by dos::ReadKey when the key script has run out: the test forgot a key, or the program
+// asked for one more than the test expected.
+struct ScriptEnded {};
+
+// Puts the whole platform back to its start: text memories cleared, cursor at the top left and
+// visible, console window the whole screen in attribute 07h, heap empty, key script empty, clock at
+// 0, standard output empty, the given adapter and video mode, the given screen rows, no arguments.
+void Reset(int rows = 25, std::string_view adapter = "vga", int videoMode = 3);
+void SetArgs(const std::vector<std::string>& args);
+void SetRows(int rows);  // as if the terminal were resized (takes effect at the next key wait)
+
+void PushKey(uint8_t ch);          // an ordinary key
+void PushExtended(uint8_t scan);   // an extended key: 0, then the scan code
+void PushText(std::string_view text);  // ordinary keys, one per character
+int PendingKeys();
+
+uint64_t ClockMilliseconds();      // virtual time; Pause advances it
+std::string StandardOutput();      // what the program wrote to standard output
+int PresentCount();                // how often the screen was handed to the display
+
+// The screen as the display shows it (the text memory of the current mode).
+uint8_t CharAt(int col, int row);
+uint8_t AttrAt(int col, int row);
+std::string RowText(int row);      // the 80 characters of a row, as code page 437 bytes
+std::string RowUtf8(int row);      // the same row as the terminal would show it
+
+}  // namespace headless

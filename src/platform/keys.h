@@ -1,0 +1,32 @@
+// PC keys: the queue the console input reads, and the decoder that turns terminal bytes into keys.
+#pragma once
+
+#include <cstdint>
+
+namespace keys {
+
+// A key as the PC keyboard gives it: an ordinary key has its character (ch != 0); an extended key
+// has ch == 0 and its scan code.
+struct PcKey {
+  uint8_t ch;
+  uint8_t scan;
+};
+
+void Clear();
+void Push(PcKey key);
+bool Pop(PcKey& key);  // false when the queue is empty
+bool Empty();
+
+// Byte-by-byte decoder of what a terminal sends. Feed each byte with the time it arrived; call
+// Flush with the current time when no byte came, so that a lone Esc becomes Esc once
+// kEscTimeoutMs have passed. Decoded keys go to the queue (Push).
+inline constexpr int kEscTimeoutMs = 40;
+void ResetDecoder();
+void Feed(uint8_t byte, uint64_t nowMs);
+void Flush(uint64_t nowMs);
+// Milliseconds until Flush must be called for a pending sequence, or -1 when none is pending.
+int PendingTimeout(uint64_t nowMs);
+// Adds a terminal's own sequence for a key (from its terminfo entry) to the decoder's table.
+void AddSequence(const char* sequence, PcKey key);
+
+}  // namespace keys

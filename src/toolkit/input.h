@@ -1,0 +1,44 @@
+// Keys for the whole program and the one-row line editor.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace input {
+
+// Scan codes of the extended keys the program acts on.
+enum ScanCode : uint8_t {
+  kShiftTab = 0x0F,
+  kAltC = 0x2E,
+  kF1 = 0x3B,
+  kF10 = 0x44,
+  kHome = 0x47,
+  kUp = 0x48,
+  kPgUp = 0x49,
+  kLeft = 0x4B,
+  kRight = 0x4D,
+  kEnd = 0x4F,
+  kDown = 0x50,
+  kPgDn = 0x51,
+  kIns = 0x52,
+  kDel = 0x53,
+  kCtrlRight = 0x74,
+  kCtrlLeft = 0x73,
+  kCtrlPgUp = 0x84,
+  kCtrlPgDn = 0x76,
+};
+
+extern bool extendedKey;  // the last key read was an extended key: its byte is a scan code
+extern bool insertMode;
+extern bool monoInput;
+
+void InitInput();
+uint8_t ReadKeyCode();
+void ConsoleWriteAt(int col, int row, std::string_view text);
+void SetEditCursor();
+std::string UpperCase(std::string_view text);
+std::string EditLine(int col, int row, uint16_t maxLen, std::string_view initial, uint8_t& key);
+void PromptLine(int col, int row, uint8_t maxLen, std::string_view prompt, std::string& text, uint8_t& key);
+
+}  // namespace input

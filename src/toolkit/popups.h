@@ -1,0 +1,43 @@
+// The screen save stack, framed pop-up windows, rectangle and cell services, and the cursor.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace popups {
+
+struct SaveRecord {
+  uint8_t* buffer;  // (x2 - x1 + 1) * (y2 - y1 + 1) raw cells, row after row
+  uint8_t x1, y1, x2, y2;
+  uint8_t cursorCol, cursorRow;
+  uint8_t cursorTopLine, cursorBottomLine;
+};
+
+inline constexpr int kMaxPopUps = 10;
+extern std::array<SaveRecord*, kMaxPopUps + 1> SaveStack;  // slots 1..10
+extern uint8_t popUpDepth;
+extern uint8_t cursorTopLine;
+extern uint8_t shadowFg;
+extern uint8_t shadowBg;
+
+void InitPopUps();
+
+void SaveRect(int x1, int y1, int x2, int y2, uint8_t* buffer);
+void RestoreRect(int x1, int y1, int x2, int y2, const uint8_t* buffer);
+void FillRect(int x1, int y1, int x2, int y2, uint8_t fg, uint8_t bg, uint8_t ch);
+void ReadCell(int col, int row, uint8_t& attr, uint8_t& ch);
+uint8_t CharAt(int col, int row);
+
+void GotoCursor(int col, int row);
+int CursorCol();
+int CursorRow();
+void GetCursorState(uint8_t& col, uint8_t& row, uint8_t& topLine, uint8_t& bottomLine);
+void PlaceCursor(int col, int row);
+void SetCursorShape(uint8_t topLine, uint8_t bottomLine);
+void CursorOn();
+void CursorOff();
+
+void OpenPopUp(int x1, int y1, int x2, int y2, uint8_t fg, uint8_t bg, int style);
+void ClosePopUp();
+
+}  // namespace popups

@@ -1,0 +1,61 @@
+// The text screen: adapter detection, attribute bits and direct cell output that never moves the cursor.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace screen {
+
+enum AdapterKind : uint8_t {
+  NoDisplay = 0,
+  Mda = 1,
+  Cga = 2,
+  McgaMono = 3,
+  McgaColour = 4,
+  EgaMono = 5,
+  EgaColour = 6,
+  VgaMono = 7,
+  VgaColour = 8,
+};
+
+using Attr = uint8_t;
+using FrameStyle = uint16_t;
+
+// State set once by InitTextScreen.
+extern uint16_t videoBase;  // bios::kMonoSegment or bios::kColourSegment
+extern bool snowCheck;      // every cell access waits for the display's retrace
+
+// The display class that start-up computes (1 mono, 2 colour without EGA/VGA, 3 colour with EGA/VGA).
+extern uint8_t DisplayClass;
+
+uint8_t CurrentVideoMode();
+AdapterKind DetectAdapter();
+bool IsColourDisplay();
+bool HasEgaOrVga();
+void InitTextScreen();
+
+Attr MakeAttr(uint8_t fg, uint8_t bg);
+
+// Cell output. Coordinates from 1; text runs on into the next row past column 80, and stops at the
+// grid's last cell. None of them moves the cursor.
+void WriteText(int col, int row, Attr attr, std::string_view text);
+void WriteChars(int col, int row, std::string_view text);
+void WriteAttrs(int col, int row, Attr attr, uint16_t count);
+void WriteTextColours(int col, int row, uint8_t fg, uint8_t bg, std::string_view text);
+void WriteCentred(int x1, int x2, int row, uint8_t fg, uint8_t bg, std::string_view text);
+void PaintRect(int x1, int y1, int x2, int y2, uint8_t fg, uint8_t bg);
+void ClearRect(int x1, int y1, int x2, int y2, uint8_t fg, uint8_t bg);
+void DrawFrame(int x1, int y1, int x2, int y2, uint8_t fg, uint8_t bg, FrameStyle style);
+void DrawPanel(int x1, int y1, int x2, int y2, uint8_t fg, uint8_t bg, FrameStyle style);
+
+// Strings of repeated characters (code page 437 bytes).
+std::string_view RepeatChar(uint8_t ch, uint8_t count);    // count copies, up to 255
+std::string_view RepeatChar80(uint8_t count, uint8_t ch);  // 0: empty, 1..80: that many, above 80: one
+
+void SetBrightBackground(uint8_t displayClass);
+void SetBlinking(uint8_t displayClass);
+
+// The address of the cell (col, row) in the text memory; the grid's end when past it.
+uint8_t* CellAddress(int col, int row);
+
+}  // namespace screen

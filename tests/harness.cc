@@ -1,0 +1,66 @@
+// Test harness: fixture packages and a clean start of every module.
+#include "harness.h"
+
+#include <memory>
+
+#include "document/package.h"
+#include "packer/packer.h"
+#include "toolkit/input.h"
+#include "toolkit/popups.h"
+#include "toolkit/screen.h"
+
+namespace document {
+PackageImage builtInPackage{};
+}
+
+namespace harness {
+
+namespace {
+
+packer::PhraseTableBytes BuildTable() {
+  packer::PhraseTableBytes table;
+  for (int k = 0; k < document::kPhraseCount; ++k) {
+    for (int b = 0; b < document::kPhraseEntryBytes; ++b) table[k][b] = document::PhraseTable[k][b];
+  }
+  return table;
+}
+
+std::unique_ptr<packer::Package> current;
+
+}  // namespace
+
+void UsePackage(std::string_view source) {
+  static const packer::PhraseTableBytes table = BuildTable();
+  current = std::make_unique<packer::Package>(packer::Pack(packer::Parse("fixture", source), table));
+  document::builtInPackage = {current->header.data(), current->text.data()};
+}
+
+std::string NumberedLines(int lines, std::string_view headerLines,
+                          const std::vector<std::pair<std::string, int>>& sections) {
+  std::string source(headerLines);
+  if (!source.empty() && source.back() != '\n') source += '\n';
+  source += "@text\n";
+  for (int n = 1; n <= lines; ++n) {
+    for (const auto& [title, start] : sections) {
+      if (start == n) source += "@section " + title + "\n";
+    }
+    source += "Line " + std::to_string(n) + "\n";
+  }
+  return source;
+}
+
+void StartClean(int rows, std::string_view adapter, int videoMode) {
+  headless::Reset(rows, adapter, videoMode);
+  screen::InitTextScreen();
+  popups::InitPopUps();
+  input::InitInput();
+  if (document::builtInPackage.header) document::AttachPackage(document::builtInPackage);
+}
+
+std::string Trimmed(int row) {
+  std::string text = headless::RowText(row);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+}  // namespace harness

@@ -1,0 +1,28 @@
+// Test harness: packages from fixture sources, and a clean start of the platform and every module.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/headless.h"
+
+namespace harness {
+
+// Packs a fixture source (the packer's notation, packages/README.md) with the build's phrase table
+// and makes it the built-in package. The package stays valid until the next call.
+void UsePackage(std::string_view source);
+// A fixture source of `lines` numbered text lines ("Line 1", "Line 2", ...), with header lines
+// and section directives inserted: sections maps a title to the line it starts at.
+std::string NumberedLines(int lines, std::string_view headerLines = "",
+                          const std::vector<std::pair<std::string, int>>& sections = {});
+
+// The platform as at program start (headless::Reset with these settings), then the module inits
+// in program order (text screen, pop-ups, input) and the package attached. Does not run StartUp.
+void StartClean(int rows = 25, std::string_view adapter = "vga", int videoMode = 3);
+
+// Row text of the screen as code page 437 bytes, with trailing blanks removed.
+std::string Trimmed(int row);
+
+}  // namespace harness

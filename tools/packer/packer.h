@@ -1,0 +1,63 @@
+// The packer: turns document sources into packages, choosing one phrase table for all of them.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace packer {
+
+inline constexpr int kHeaderBytes = 36960;
+inline constexpr int kTextBytes = 64512;
+
+using PhraseTableBytes = std::array<std::array<uint8_t, 7>, 128>;
+
+// A bad source: names the file and the line (1-based; 0 when the fault is the document as a whole).
+struct PackError : std::runtime_error {
+  PackError(std::string file, int line, const std::string& message);
+  std::string file;
+  int line;
+};
+
+// One document line as the package stores it before phrase coding: its bytes (without the CR), and
+// whether it must be stored as a literal line (it holds characters 127 to 254).
+struct SourceLine {
+  std::string bytes;
+  int sourceLine;  // where it came from, for messages
+  bool literal;    // stored behind the literal mark: no phrase codes
+  bool cell;       // a cell line (starts with 1Bh or 00h)
+};
+
+// A parsed source: header fields and lines, nothing coded yet.
+struct Document {
+  std::string file;
+  std::array<uint8_t, kHeaderBytes> header{};  // every field but lineCount, lineOffsets and phraseCoded
+  bool phraseCoded = true;
+  std::vector<SourceLine> lines;
+};
+
+struct Package {
+  std::array<uint8_t, kHeaderBytes> header{};
+  std::array<uint8_t, kTextBytes> text{};
+  std::size_t plainBytes = 0;  // bytes of the text with every line stored plainly (CRs included)
+  std::size_t codedBytes = 0;  // bytes of the text as packed (CRs included)
+};
+
+// Parses a source (UTF-8, the notation of packages/README.md). Throws PackError.
+Document Parse(std::string_view file, std::string_view source);
+// Chooses the phrase table that makes these documents' coded text smallest. Deterministic.
+PhraseTableBytes ChoosePhrases(const std::vector<Document>& documents);
+// Codes every text line optimally for the table and builds both blocks. Throws PackError when the
+// result breaks a limit of the format (too many bytes, for example).
+Package Pack(const Document& document, const PhraseTableBytes& table);
+
+// Source files for the build: `<name>_package.cc` defining document::builtInPackage, and
+// `phrase_table.cc` defining document::PhraseTable.
+std::string PackageSource(const Package& package);
+std::string PhraseTableSource(const PhraseTableBytes& table);
+
+}  // namespace packer
