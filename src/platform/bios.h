@@ -22,6 +22,9 @@ inline constexpr uint16_t kColourSegment = 0xB800;
 // Always kTextMemoryBytes long; the display shows the first `ScreenRows()` rows of the memory that
 // belongs to the current video mode.
 uint8_t* TextMemory(uint16_t segment);
+inline constexpr uint8_t kMonoTextMode = 7;
+// The memory the display shows: the monochrome one in mode 7, else the colour one.
+uint8_t* ShownTextMemory();
 
 // ---- Video mode (int 10h) ----------------------------------------------------------------------
 // Mode byte: 7 monochrome text, 2 black-and-white 80-column text, 3 colour 80-column text,
@@ -33,6 +36,13 @@ void SetTextMode(uint8_t mode, bool font8x8);
 // Number of text rows of the current mode (the BIOS data area's last row + 1): the terminal's rows,
 // at least 25, at most kMaxRows.
 int ScreenRows();
+// What runs when the row count changes under the program (the terminal was resized): called from
+// inside the key wait (dos::ReadKey, dos::Idle) once the new count is in ScreenRows(), before the
+// screen is shown again. Null: nothing runs. Counts from the moment the handler is set.
+using ModeChangeHandler = void (*)();
+void SetModeChangeHandler(ModeChangeHandler handler);
+// The key wait's check: runs the handler when ScreenRows() differs from the count last seen.
+void NoticeModeChange();
 
 // ---- Adapter probes ----------------------------------------------------------------------------
 struct DisplayCombination {
@@ -69,14 +79,25 @@ void SetCursorPosition(uint8_t row, uint8_t column);
 void SetCursorType(uint8_t startLine, uint8_t endLine);
 
 // ---- Printer (int 17h, function 02h) for the first printer --------------------------------------
+// Bit 7 not busy, bit 5 out of paper, bit 4 selected, bit 3 I/O error. Ready (90h) from the start.
 uint8_t PrinterStatus();
+inline constexpr uint8_t kPrinterReady = 0x90;
+// What the printer port reports from now on (the printer channel or a test sets it).
+void SetPrinterStatus(uint8_t status);
 
 // ---- Adapter emulation ---------------------------------------------------------------------------
 // Which adapter the probes above describe and which mode the program starts in. Read once from the
 // environment (VIEWER_ADAPTER, VIEWER_VIDEO_MODE) at start; tests set them directly.
 // Adapter names: "vga" (default on a colour terminal), "vga-mono", "mcga", "mcga-mono", "ega",
 // "ega-mono", "cga", "mda" (default on a terminal without colours), "none", "unknown".
-// Returns false for an unknown name.
+// A negative videoMode starts in the adapter's own mode (7 on the monochrome adapters, 2 on
+// "mcga-mono", else 3). Returns false, changing nothing, for an unknown name or a mode above 255.
 bool ConfigureAdapter(std::string_view adapter, int videoMode);
+inline constexpr int kAdapterMode = -1;
+
+// The BIOS at power-on: both text memories blank (20h in attribute 07h), cursor at the top left
+// with the underline shape 6..7, attribute bit 7 blinking, printer ready, a "vga" in mode 3, no
+// mode-change handler.
+void Init();
 
 }  // namespace bios

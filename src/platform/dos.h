@@ -15,15 +15,21 @@ namespace dos {
 // window are screen columns 1..80 and rows 1..ScreenRows(); positions inside it count from 1.
 void SetTextAttr(uint8_t attr);
 uint8_t TextAttr();
-// Limits the console window; the cursor goes to its top left corner.
+// Limits the console window; the cursor goes to its top left corner. A window that does not fit on
+// the screen is ignored. While the window is the whole screen it follows a resized terminal.
 void SetWindow(int x1, int y1, int x2, int y2);
 // Moves the cursor to (col, row) of the window; a position outside the window is ignored.
 void GotoXY(int col, int row);
+// The console's cursor is the BIOS cursor; put outside the window by something else, it counts as
+// the window's cell nearest to it (and is written there).
 int WhereX();  // cursor column in the window, from 1
 int WhereY();  // cursor row in the window, from 1
 int WindowLastRow();  // last screen row of the window (screen coordinates)
 // Writes text at the cursor; the cursor ends behind it. Control characters 7, 8, 10 and 13 act as
-// a console's do; a write past the window's right edge wraps, past its bottom scrolls the window.
+// a console's do (7 shows nothing; 8 moves back one column without erasing, not past the window's
+// left edge; 10 goes down one row in the same column; 13 goes to the left edge); a character
+// written in the window's last column wraps at once, and a line feed at its bottom scrolls the
+// window up, the new row blank in the text attribute.
 void Write(std::string_view text);
 void ClearScreen();  // clears the window in the text attribute, cursor to its top left corner
 void InsertLine();   // at the cursor row: rows below move down one, the last drops out
@@ -35,14 +41,17 @@ void WriteStandardOutput(std::string_view text);
 
 // ---- Console input -----------------------------------------------------------------------------
 // A key: an ordinary key gives its character; an extended key gives 0, then its scan code on the
-// next ReadKey. Ctrl-Break ends the program (see Terminate). Both hand the screen to the display
-// first when something changed.
+// next ReadKey. Ctrl-Break (the key 03h, Ctrl-C) ends the program (see Terminate). KeyAvailable
+// hands the screen to the display at most every 200 ms and never waits; ReadKey hands it over
+// before it waits.
 bool KeyAvailable();
 uint8_t ReadKey();
-void Idle();  // the idle call made on every poll of a key wait; never spins the processor
+// The idle call made on every poll of a key wait: when no key is waiting it hands the screen to the
+// display and sleeps until input arrives, so a loop of Idle and KeyAvailable never spins.
+void Idle();
 
 // ---- Time --------------------------------------------------------------------------------------
-void Pause(int milliseconds);
+void Pause(int milliseconds);  // hands the screen to the display first
 
 // ---- Command line and environment ---------------------------------------------------------------
 int ParamCount();
@@ -50,7 +59,9 @@ std::string ParamStr(int index);  // 1..ParamCount()
 // The value of a variable, name matched case-blind; empty when absent.
 std::string GetEnv(std::string_view name);
 // The first existing file (not a directory) called `name` in one of the directories of `dirList`
-// (separated by ";" or by the platform's own ":"), names compared case-blind; empty when none.
+// (separated by ";" or by the platform's own ":"; an empty entry is the current directory), names
+// compared case-blind with the exact spelling first; empty when none. The result is the entry
+// joined with the file's own name ("./help.doc" for the current directory).
 std::string FileSearch(std::string_view name, std::string_view dirList);
 std::string ExpandPath(std::string_view name);  // a full path
 
@@ -59,7 +70,9 @@ std::string ExpandPath(std::string_view name);  // a full path
 struct TextFile;
 TextFile* OpenRead(std::string_view path, int& ioResult);
 // Reads the next line, at most 255 characters (the rest of a longer line is dropped), without its
-// line end. Returns false at the end of the file or on a read error (ioResult tells which).
+// line end (LF or CR LF); a last line without one is read too, and a Ctrl-Z ends the file as on
+// DOS. Returns false at the end of the file or on a read error (ioResult tells which). I/O results
+// are DOS's: 2 file not found, 3 path not found, 5 access denied, 6 invalid handle.
 bool ReadLine(TextFile* file, std::string& line, int& ioResult);
 bool AtEnd(TextFile* file);
 int Close(TextFile* file);

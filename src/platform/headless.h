@@ -13,27 +13,34 @@ namespace headless {
 struct ProgramEnded {
   int exitCode;
 };
-// Thrown by dos::ReadKey when the key script has run out: the test forgot a key, or the program
-// asked for one more than the test expected.
+// Thrown by a key wait (dos::ReadKey, dos::Idle) when the key script has run out: the test forgot a
+// key, or the program asked for one more than the test expected.
 struct ScriptEnded {};
 
-// Puts the whole platform back to its start: text memories cleared, cursor at the top left and
-// visible, console window the whole screen in attribute 07h, heap empty, key script empty, clock at
-// 0, standard output empty, the given adapter and video mode, the given screen rows, no arguments.
+// Puts the whole platform back to its start: text memories blank (20h in attribute 07h), cursor at
+// the top left and visible (underline 6..7), console window the whole screen in attribute 07h,
+// heap empty, key script empty, clock at 0, standard output empty, the given adapter and video mode
+// (bios::kAdapterMode: the adapter's own), the given screen rows, no arguments, the display held.
+// An unknown adapter name throws std::invalid_argument.
 void Reset(int rows = 25, std::string_view adapter = "vga", int videoMode = 3);
 void SetArgs(const std::vector<std::string>& args);
-void SetRows(int rows);  // as if the terminal were resized (takes effect at the next key wait)
+// As if the terminal were resized: ScreenRows() follows at the next poll for keys (KeyAvailable,
+// ReadKey, Idle), and the mode-change handler runs in the next key wait (ReadKey, Idle).
+void SetRows(int rows);
 
 void PushKey(uint8_t ch);          // an ordinary key
 void PushExtended(uint8_t scan);   // an extended key: 0, then the scan code
 void PushText(std::string_view text);  // ordinary keys, one per character
-int PendingKeys();
+int PendingKeys();  // keys not yet read; an extended key counts once, and no more once its 0 is read
 
 uint64_t ClockMilliseconds();      // virtual time; Pause advances it
-std::string StandardOutput();      // what the program wrote to standard output
+// What reached standard output: text written while the display is held arrives when
+// dos::Terminate gives the display back.
+std::string StandardOutput();
 int PresentCount();                // how often the screen was handed to the display
 
-// The screen as the display shows it (the text memory of the current mode).
+// The screen as the display shows it (the text memory of the current mode), columns 1..80 and rows
+// 1..ScreenRows(); 0 outside.
 uint8_t CharAt(int col, int row);
 uint8_t AttrAt(int col, int row);
 std::string RowText(int row);      // the 80 characters of a row, as code page 437 bytes

@@ -12,6 +12,8 @@ struct PcKey {
   uint8_t scan;
 };
 
+inline constexpr int kQueueCapacity = 256;  // keys beyond it are dropped, as the BIOS buffer drops them
+
 void Clear();
 void Push(PcKey key);
 bool Pop(PcKey& key);  // false when the queue is empty
@@ -19,14 +21,18 @@ bool Empty();
 
 // Byte-by-byte decoder of what a terminal sends. Feed each byte with the time it arrived; call
 // Flush with the current time when no byte came, so that a lone Esc becomes Esc once
-// kEscTimeoutMs have passed. Decoded keys go to the queue (Push).
+// kEscTimeoutMs have passed. Decoded keys go to the queue (Push). Ctrl-C (03h) and Ctrl-Z (1Ah)
+// come out as ordinary keys; a back end that gives them other meanings acts before feeding them.
 inline constexpr int kEscTimeoutMs = 40;
-void ResetDecoder();
+void ResetDecoder();  // forgets bytes of an unfinished sequence; keeps the added sequences
 void Feed(uint8_t byte, uint64_t nowMs);
 void Flush(uint64_t nowMs);
 // Milliseconds until Flush must be called for a pending sequence, or -1 when none is pending.
 int PendingTimeout(uint64_t nowMs);
-// Adds a terminal's own sequence for a key (from its terminfo entry) to the decoder's table.
+// Adds a terminal's own sequence for a key (from its terminfo entry) to the decoder's table; it
+// takes precedence over the built-in reading of the same bytes. Only sequences that begin with Esc
+// are taken.
 void AddSequence(const char* sequence, PcKey key);
+void RemoveAddedSequences();  // back to the built-in table alone
 
 }  // namespace keys

@@ -32,12 +32,17 @@ enum ScanCode : uint8_t {
 extern bool extendedKey;  // the last key read was an extended key: its byte is a scan code
 extern bool insertMode;
 extern bool monoInput;
+// The console output's retrace wait as InitInput chose it: on when no EGA or VGA probe answered.
+extern bool consoleRetraceWait;
 
 void InitInput();
 uint8_t ReadKeyCode();
 void ConsoleWriteAt(int col, int row, std::string_view text);
 void SetEditCursor();
 std::string UpperCase(std::string_view text);
+// Edits one line in the field of maxLen cells (at most 255) at (col, row) through the console
+// output; an initial text longer than the field is cut to it. Returns the text and, in key, the key
+// that ended the edit (Enter, Esc, or Up and Down with extendedKey set).
 std::string EditLine(int col, int row, uint16_t maxLen, std::string_view initial, uint8_t& key);
 void PromptLine(int col, int row, uint8_t maxLen, std::string_view prompt, std::string& text, uint8_t& key);
 

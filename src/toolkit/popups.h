@@ -15,7 +15,8 @@ struct SaveRecord {
 
 inline constexpr int kMaxPopUps = 10;
 extern std::array<SaveRecord*, kMaxPopUps + 1> SaveStack;  // slots 1..10
-extern uint8_t popUpDepth;
+extern uint8_t popUpDepth;     // open pop-ups with a record, 0 to kMaxPopUps
+extern uint8_t refusedPopUps;  // OpenPopUp calls refused while the stack was full, not yet closed
 extern uint8_t cursorTopLine;
 extern uint8_t shadowFg;
 extern uint8_t shadowBg;
@@ -37,7 +38,13 @@ void SetCursorShape(uint8_t topLine, uint8_t bottomLine);
 void CursorOn();
 void CursorOff();
 
+// Saves the rectangle (with its shadow for styles 5 to 9 when x1 > 1) and the cursor, then draws a
+// framed panel. With kMaxPopUps already open the call is refused: nothing is saved or drawn and
+// popUpDepth stays, but it is counted in refusedPopUps, so that its own ClosePopUp undoes nothing
+// and every pop-up below it is still closed by its own ClosePopUp.
 void OpenPopUp(int x1, int y1, int x2, int y2, uint8_t fg, uint8_t bg, int style);
+// Undoes the newest OpenPopUp: a refused one is only uncounted; else the cells, the cursor's
+// position and shape come back and the record is freed. Nothing when none is open.
 void ClosePopUp();
 
 }  // namespace popups

@@ -32,7 +32,13 @@ uint8_t CurrentVideoMode();
 AdapterKind DetectAdapter();
 bool IsColourDisplay();
 bool HasEgaOrVga();
+// Runs every probe of HasEgaOrVga, one after the other, and counts those that answered.
+int CountEgaVgaAnswers();
 void InitTextScreen();
+
+// Waits until the display is in its vertical retrace or at the very start of a horizontal one.
+// Every cell access waits so when snowCheck is set.
+void WaitForRetrace();
 
 Attr MakeAttr(uint8_t fg, uint8_t bg);
 
@@ -55,7 +61,9 @@ std::string_view RepeatChar80(uint8_t count, uint8_t ch);  // 0: empty, 1..80: t
 void SetBrightBackground(uint8_t displayClass);
 void SetBlinking(uint8_t displayClass);
 
-// The address of the cell (col, row) in the text memory; the grid's end when past it.
+// The address of the cell (col, row) in the text memory; the grid's end when outside the grid.
 uint8_t* CellAddress(int col, int row);
+// Cells from (col, row) up to the grid's last one included; 0 outside the grid.
+int CellsToGridEnd(int col, int row);
 
 }  // namespace screen

@@ -1,0 +1,416 @@
+// Tests of plain decoding and of drawing lines and pages.
+#include "document/decode.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "document/package.h"
+#include "harness.h"
+#include "main/startup.h"
+#include "platform/headless.h"
+#include "viewer/schemes.h"
+#include "viewer/view_state.h"
+
+namespace {
+
+using document::kHeaderBytes;
+using document::kTextBytes;
+using headless::AttrAt;
+using headless::CharAt;
+
+constexpr uint8_t kText = 0x07, kBold = 0x0E, kItalic = 0x0A, kUnderline = 0x0F, kMarked = 0x70;
+const std::string kLeft = "\xAE";
+const std::string kRight = "\xAF";
+
+std::string S(const char* bytes, std::size_t length) { return {bytes, length}; }
+
+// The expansion of a phrase code in the build's phrase table.
+std::string Phrase(uint8_t code) {
+  const document::PhraseEntry& entry = document::PhraseTable[code - document::kFirstPhraseCode];
+  return std::string(reinterpret_cast<const char*>(entry.data() + 1), entry[0]);
+}
+
+std::string AttrRow(int row) {
+  std::string attrs;
+  for (int col = 1; col <= 80; ++col) attrs += static_cast<char>(AttrAt(col, row));
+  return attrs;
+}
+
+std::string Attrs(int count, uint8_t attr) { return std::string(count, static_cast<char>(attr)); }
+
+// Packages built byte by byte (the blocks on the heap, so that a read past them shows under a
+// sanitizer), or packed from the notation of the document sources; then the view at its start.
+class DecodeTest : public ::testing::Test {
+ protected:
+  void TearDown() override { document::builtInPackage = {}; }
+
+  // Lines without their CR, one after the other from offset 0.
+  void UseLines(const std::vector<std::string>& lines, bool phraseCoded = true, uint8_t margin = 0) {
+    header_.assign(kHeaderBytes, 0);
+    text_.assign(kTextBytes, 0);
+    std::size_t offset = 0;
+    for (std::size_t n = 1; n <= lines.size(); ++n) {
+      SetLineStart(static_cast<int>(n), static_cast<uint16_t>(offset));
+      std::copy(lines[n - 1].begin(), lines[n - 1].end(), text_.begin() + offset);
+      offset += lines[n - 1].size();
+      text_[offset++] = document::kLineEnd;
+    }
+    SetWord(document::offset::lineCount, static_cast<uint16_t>(lines.size()));
+    header_[document::offset::marginWidth] = margin;
+    header_[document::offset::phraseCoded] = phraseCoded ? 1 : 0;
+    header_[document::offset::pageBreakChar] = '~';
+    Start(margin);
+  }
+
+  void UseSource(const std::string& source, uint8_t margin = 0) {
+    harness::UsePackage(source);
+    Start(margin);
+  }
+
+  // Re-attaches the raw blocks after a change to them.
+  void Reattach() { document::AttachPackage(document::builtInPackage); }
+
+  void SetWord(int offset, uint16_t value) {
+    header_[offset] = value & 0xFF;
+    header_[offset + 1] = value >> 8;
+  }
+  void SetLineStart(int n, uint16_t offset) { SetWord(document::offset::lineCount + 2 * n, offset); }
+
+  std::string Plain(int n, bool keepMarkup = false) {
+    document::PlainLine line;
+    document::DecodePlainLine(n, keepMarkup, line);
+    lastWasCellLine_ = line.cellLine;
+    return std::string(line.text());
+  }
+
+  std::string Drawn(int n, int sideOffset = 0) {
+    viewer::view.sideOffset = static_cast<uint8_t>(sideOffset);
+    document::DrawLine(n, 5);
+    return headless::RowText(5);
+  }
+
+  std::vector<uint8_t> header_;
+  std::vector<uint8_t> text_;
+  bool lastWasCellLine_ = false;
+
+ private:
+  void Start(uint8_t margin) {
+    if (!header_.empty() && document::builtInPackage.header != harness_header()) {
+      document::builtInPackage = {header_.data(), text_.data()};
+    }
+    harness::StartClean();
+    viewer::scheme = {kText, kBold, kItalic, kUnderline, 0x70};
+    viewer::markedAttr = kMarked;
+    viewer::view = {};
+    viewer::view.topLine = 1;
+    startup::marginString.assign(margin, ' ');
+    startup::screenRows = 25;
+  }
+  const uint8_t* harness_header() const { return usingSource_ ? document::builtInPackage.header : nullptr; }
+  bool usingSource_ = false;
+};
+
+// ---- Plain decoding ----
+
+TEST_F(DecodeTest, PlainTextOfEveryKindOfLine) {
+  struct Case {
+    bool phraseCoded;
+    std::string line;
+    bool keepMarkup;
+    std::string plain;
+    bool cellLine;
+  };
+  std::string literalBytes = "\x01";
+  std::string allCodes;
+  for (int b = 127; b <= 254; ++b) allCodes += static_cast<char>(b);
+  const Case cases[] = {
+      {false, "\x01\x80x", false, "\x01\x80x", false},
+      {true, "\x01\x80x", false, "\x80x", false},
+      {true, "a\x80", false, "a" + Phrase(0x80), false},
+      {true, "\x7F\xFE\xFF", false, Phrase(0x7F) + Phrase(0xFE) + "\xFF", false},
+      {false, "\x7F\xFE", false, "\x7F\xFE", false},
+      {true, "\x01" + allCodes, false, allCodes, false},
+      {true, "a\tb", false, "a        b", false},
+      {true, "\x03" "a\x04\x05\x06" "b\x10\x11\x0C~", false, "ab\x0C~", false},
+      {true, "\x03" "a\x04\x05\x06" "b\x10\x11\x0C~", true, "\x03" "a\x04\x05\x06" "b\x10\x11\x0C~", false},
+      {true, "-C-abc", false, "-C-abc", false},
+      {true, "[Xw:cmd]Label", false, "[Xw:cmd]Label", false},
+      {true, "", false, "", false},
+      {true, std::string(40, '\t'), false, std::string(255, ' '), false},
+      {true, S("\x00\x1A\x03" "A\x02", 5), false, "   AA", true},
+      {true, S("\x1B\x1E\x01\x02\x4F" "b\x01", 7), false, "  b", true},
+      {true, S("\x00\x00\x00\x33\x02", 5), false, "  ", true},
+      {true, S("\x00" "a\xC8" "b\xC8", 5), false, std::string(200, 'a') + std::string(55, 'b'), true},
+      {true, S("\x00", 1), false, "", true},
+  };
+  for (const Case& c : cases) {
+    UseLines({c.line}, c.phraseCoded);
+    EXPECT_EQ(Plain(1, c.keepMarkup), c.plain) << testing::PrintToString(c.line);
+    EXPECT_EQ(lastWasCellLine_, c.cellLine) << testing::PrintToString(c.line);
+  }
+}
+
+TEST_F(DecodeTest, LinesOutsideTheDocumentAreEmpty) {
+  UseLines({"one", "two"});
+  for (int n : {3, 0, -1, 16801, 40000}) {
+    EXPECT_EQ(Plain(n), "") << n;
+    EXPECT_FALSE(lastWasCellLine_) << n;
+  }
+  EXPECT_EQ(Plain(2), "two");
+}
+
+// ---- Cell lines ----
+
+TEST_F(DecodeTest, CellFieldsAndTheirEscapes) {
+  struct Case {
+    std::string runs;  // behind the 1Bh that starts the line
+    uint8_t attr, ch;
+    int count;
+  };
+  const Case cases[] = {
+      {S("\x1E\x00\x00\x33\x02", 5), 0x1E, 0x0D, 2},
+      {S("\x00\x00\x39" "A\x01", 5), 0x00, 'A', 1},
+      {S("\x00" "A\x03", 3), 0x00, 'A', 3},
+      {S("\x1E\x00\x00\x31\x02", 5), 0x1E, 0x09, 2},
+      {S("\x1E\x00\x00\x32\x02", 5), 0x1E, 0x0A, 2},
+      {S("\x1E\x00\x00\x34\x02", 5), 0x1E, 0x1A, 2},
+      {S("\x1E\x00\x00\x35\x02", 5), 0x1E, 0x1B, 2},
+      {S("\x00\x00\x35" "Z\x00\x00\x32", 7), 0x1B, 'Z', 10},
+      {S("\x4F\x00\x00\x78\x04", 5), 0x4F, 0x00, 4},
+  };
+  for (const Case& c : cases) {
+    UseLines({"\x1B" + c.runs});
+    const std::string row = Drawn(1);
+    EXPECT_EQ(row.substr(0, c.count), std::string(c.count, static_cast<char>(c.ch))) << testing::PrintToString(c.runs);
+    EXPECT_EQ(AttrRow(5).substr(0, c.count), Attrs(c.count, c.attr)) << testing::PrintToString(c.runs);
+    EXPECT_EQ(row.substr(c.count), std::string(80 - c.count, ' '));
+    EXPECT_EQ(AttrRow(5).substr(c.count), Attrs(80 - c.count, kText));
+  }
+}
+
+TEST_F(DecodeTest, PlainCellLinesTakeTheTextAttributeOrTheMarkedOne) {
+  UseLines({S("\x00\x00\x00\x35\x02" "ab\x03", 7)});
+  EXPECT_EQ(Drawn(1).substr(0, 6), "\x1B\x1B" "bbb ");
+  EXPECT_EQ(AttrRow(5), Attrs(80, kText));
+  viewer::view.blockOn = true;
+  viewer::view.blockFirst = viewer::view.blockLast = 1;
+  UseLines({"\x1B\x1E" "a\x05"});
+  viewer::view.blockOn = true;
+  viewer::view.blockFirst = viewer::view.blockLast = 1;
+  EXPECT_EQ(Drawn(1, 2).substr(0, 5), kLeft + "aaa ");
+  EXPECT_EQ(AttrRow(5), Attrs(80, kMarked));
+}
+
+TEST_F(DecodeTest, ALongRunPaintsEightyCellsWithoutMarkerAndNeverSpillsIntoTheNextRow) {
+  UseLines({"\x1B\x1E" "a\x5A", "\x1B\x1E" "a\x28\x4F" "b\x28\x2F" "c\x0A"});
+  document::DrawLine(1, 6);  // the next row keeps what it shows
+  EXPECT_EQ(Drawn(1), std::string(80, 'a'));
+  EXPECT_EQ(AttrRow(5), Attrs(80, 0x1E));
+  EXPECT_EQ(headless::RowText(6), std::string(80, 'a'));
+  document::DrawLine(2, 6);
+  EXPECT_EQ(Drawn(1, 1), kLeft + std::string(79, 'a'));
+  EXPECT_EQ(AttrRow(5), Attrs(1, kText) + Attrs(79, 0x1E));
+  EXPECT_EQ(headless::RowText(6).substr(0, 1), kLeft);
+  EXPECT_EQ(Drawn(2, 1), "\xAE" + std::string(39, 'a') + std::string(40, 'b'));
+  EXPECT_EQ(Drawn(2, 45), kLeft + std::string(35, 'b') + std::string(10, 'c') + std::string(34, ' '));
+  EXPECT_EQ(AttrRow(5).substr(35, 12), Attrs(1, 0x4F) + Attrs(10, 0x2F) + Attrs(1, kText));
+  EXPECT_EQ(Drawn(2, 90), kLeft + std::string(79, ' '));
+}
+
+// ---- Text lines ----
+
+TEST_F(DecodeTest, MarginAndSidewaysOffset) {
+  UseLines({"abcdefgh"}, true, 5);
+  EXPECT_EQ(Drawn(1, 0), "     abcdefgh" + std::string(67, ' '));
+  EXPECT_EQ(Drawn(1, 3), kLeft + " abcdefgh" + std::string(70, ' '));
+  EXPECT_EQ(Drawn(1, 5), kLeft + "bcdefgh" + std::string(72, ' '));
+  EXPECT_EQ(Drawn(1, 12), kLeft + "h" + std::string(78, ' '));
+  EXPECT_EQ(Drawn(1, 13), kLeft + std::string(79, ' '));
+  EXPECT_EQ(Drawn(1, 200), kLeft + std::string(79, ' '));
+  EXPECT_EQ(AttrRow(5), Attrs(80, kText));
+}
+
+TEST_F(DecodeTest, MarkupColoursTheTextAndWhatFollowsIt) {
+  UseLines({"a\x06" "b\x05" "c\x10" "d\x11" "e\x03" "f\x04" "g\x06"});
+  EXPECT_EQ(Drawn(1), "abcdefg" + std::string(73, ' '));
+  std::string expected;
+  for (uint8_t attr : {kText, kBold, kText, kItalic, kText, kUnderline, kText}) expected += static_cast<char>(attr);
+  EXPECT_EQ(AttrRow(5), expected + Attrs(73, kBold));
+}
+
+TEST_F(DecodeTest, BoldSwitchedOnInTheHiddenPartStillColoursTheVisibleText) {
+  UseLines({"\x06" "abcdef"});
+  EXPECT_EQ(Drawn(1, 2), kLeft + "def" + std::string(76, ' '));
+  EXPECT_EQ(AttrRow(5), Attrs(80, kBold));
+}
+
+TEST_F(DecodeTest, AMarkedLineIsAllInTheMarkedAttribute) {
+  UseLines({"x", "\x06" "ab\x10" "cd\tef" + std::string(90, 'g'), "y"}, true, 2);
+  viewer::view.blockOn = true;
+  viewer::view.blockFirst = viewer::view.blockLast = 2;
+  for (int side : {0, 3}) {
+    Drawn(2, side);
+    EXPECT_EQ(AttrRow(5), Attrs(80, kMarked)) << side;
+    Drawn(3, side);
+    EXPECT_EQ(AttrRow(5), Attrs(80, kText)) << side;
+  }
+  EXPECT_EQ(Drawn(2, 0).substr(0, 12), "  abcd        ");
+}
+
+TEST_F(DecodeTest, TabsArePaintedAsEightBlanksAndClippedAtTheEdge) {
+  UseLines({"a\tb", std::string(73, 'x') + "\tyz", std::string(73, 'x') + "\x06\t" "\x05"});
+  EXPECT_EQ(Drawn(1), "a        b" + std::string(70, ' '));
+  EXPECT_EQ(Drawn(2), std::string(73, 'x') + std::string(6, ' ') + kRight);
+  EXPECT_EQ(Drawn(3), std::string(73, 'x') + std::string(7, ' '));
+  EXPECT_EQ(AttrRow(5), Attrs(73, kText) + Attrs(7, kBold));
+}
+
+TEST_F(DecodeTest, FormFeedIsABlankAndThePageBreakTakesNoColumn) {
+  UseLines({"a~b\x0C" "c", "~~~"});
+  EXPECT_EQ(Drawn(1), "ab c" + std::string(76, ' '));
+  EXPECT_EQ(Drawn(2), std::string(80, ' '));
+}
+
+TEST_F(DecodeTest, ScreenOnlyAndProgramLinesHideTheirPrefix) {
+  UseLines({"-C-shown", "[Xw:edit.com]Edit", "\x01-C-lit\x80", "[Xno end", "-c-lower", "[x]small"});
+  EXPECT_EQ(Drawn(1).substr(0, 6), "shown ");
+  EXPECT_EQ(Drawn(2).substr(0, 5), "Edit ");
+  EXPECT_EQ(Drawn(3).substr(0, 5), "lit\x80 ");
+  EXPECT_EQ(Drawn(4), std::string(80, ' '));
+  EXPECT_EQ(Drawn(5).substr(0, 9), "-c-lower ");
+  EXPECT_EQ(Drawn(6).substr(0, 9), "[x]small ");
+  EXPECT_EQ(Drawn(1, 2), kLeft + "own" + std::string(76, ' '));
+}
+
+TEST_F(DecodeTest, PhrasesExpandUnlessTheLineIsLiteral) {
+  UseLines({"a\x7F" "b\xFE\xFF", "\x01\x7F\xFE\xFF"});
+  const std::string expanded = "a" + Phrase(0x7F) + "b" + Phrase(0xFE) + "\xFF";
+  EXPECT_EQ(Drawn(1).substr(0, expanded.size() + 1), expanded + " ");
+  EXPECT_EQ(Drawn(2).substr(0, 4), "\x7F\xFE\xFF ");
+  UseLines({"a\x7F"}, false);
+  EXPECT_EQ(Drawn(1).substr(0, 3), "a\x7F ");
+}
+
+TEST_F(DecodeTest, APhraseCrossingAnEdgeShowsItsVisiblePart) {
+  const std::string phrase = Phrase(0x7F);
+  ASSERT_GE(phrase.size(), 3u);
+  UseLines({std::string(78, 'x') + "\x7F", "\x7F" "abc"});
+  EXPECT_EQ(Drawn(1), std::string(78, 'x') + phrase.substr(0, 1) + kRight);
+  const int side = static_cast<int>(phrase.size()) - 1;
+  EXPECT_EQ(Drawn(2, side), kLeft + "abc" + std::string(76, ' '));
+  EXPECT_EQ(Drawn(2, side - 1), kLeft + "abc" + std::string(76, ' '));
+}
+
+// The right marker shows whenever a character of the line lies beyond column 80.
+TEST_F(DecodeTest, RightMarkerWhenACharacterIsCutOff) {
+  struct Case {
+    std::string line;
+    bool marker;
+  };
+  const std::string x80(80, 'x');
+  const Case cases[] = {
+      {x80, false},
+      {x80 + "y", true},
+      {x80 + "yz", true},
+      {x80 + "~", false},
+      {x80 + "~y", true},
+      {x80 + "\x06", false},
+      {x80 + "\t", false},
+      {x80 + "\t\x06~y", true},
+      {x80 + "\x0C", true},
+      {std::string(73, 'x') + "\ty", true},
+      {std::string(75, 'x') + "\x7F", true},
+      {x80 + "\x7F", true},
+  };
+  for (const Case& c : cases) {
+    UseLines({c.line});
+    EXPECT_EQ(Drawn(1).substr(79), c.marker ? kRight : "x") << testing::PrintToString(c.line);
+  }
+  UseLines({"\x06" + x80 + "y"});
+  EXPECT_EQ(Drawn(1).substr(79), kRight);
+  EXPECT_EQ(AttrAt(80, 5), kBold);
+}
+
+TEST_F(DecodeTest, TheLeftMarkerTakesTheAttributeLeftOpenAtTheLineEnd) {
+  UseLines({"abcdef\x10"});
+  EXPECT_EQ(Drawn(1, 2), kLeft + "def" + std::string(76, ' '));
+  EXPECT_EQ(AttrRow(5), Attrs(1, kItalic) + Attrs(3, kText) + Attrs(76, kItalic));
+}
+
+TEST_F(DecodeTest, ALineOutsideTheDocumentIsABlankRowWithoutMarkers) {
+  UseLines({"one"});
+  EXPECT_EQ(Drawn(2, 5), std::string(80, ' '));
+  EXPECT_EQ(AttrRow(5), Attrs(80, kText));
+  EXPECT_EQ(Drawn(0, 0), std::string(80, ' '));
+}
+
+// ---- Packages that break the rules: never a read outside the blocks ----
+
+TEST_F(DecodeTest, MalformedPackagesStopAtTheBlocksEnd) {
+  UseLines({"one", "two", "three"});
+  SetLineStart(1, 65000);                                 // past the text block
+  SetLineStart(2, kTextBytes - 3);                        // runs to the block's end without a CR
+  std::copy_n("abc", 3, text_.end() - 3);
+  Reattach();
+  EXPECT_EQ(Plain(1), "");
+  EXPECT_EQ(Drawn(1), std::string(80, ' '));
+  EXPECT_EQ(Plain(2), "abc");
+  EXPECT_EQ(Drawn(2).substr(0, 4), "abc ");
+
+  const std::vector<std::string> cutRuns = {S("\x00\x00\x00", 3), S("\x1B\x1E", 2), S("\x00" "a", 2), S("\x1B\x1E" "a\x05", 4)};
+  for (const std::string& run : cutRuns) {
+    std::fill(text_.end() - 8, text_.end(), 'q');
+    std::copy(run.begin(), run.end(), text_.end() - run.size());
+    SetLineStart(2, static_cast<uint16_t>(kTextBytes - run.size()));
+    Reattach();
+    const std::string shown = run.size() == 4 ? "aaaaa" : "";
+    EXPECT_EQ(Plain(2), shown) << testing::PrintToString(run);
+    EXPECT_TRUE(lastWasCellLine_);
+    EXPECT_EQ(Drawn(2, 0), shown + std::string(80 - shown.size(), ' '));
+    EXPECT_EQ(Drawn(2, 3).substr(0, 1), kLeft);
+  }
+
+  SetWord(document::offset::lineCount, 60000);  // more lines than the header can index
+  Reattach();
+  EXPECT_EQ(Plain(16801), "");
+  EXPECT_EQ(Drawn(30000), std::string(80, ' '));
+}
+
+// ---- Pages ----
+
+TEST_F(DecodeTest, DrawPageFillsTheTextRowsFromTheTopLine) {
+  UseSource(harness::NumberedLines(30));
+  headless::Reset();
+  harness::StartClean();
+  viewer::view = {};
+  viewer::view.topLine = 10;
+  startup::screenRows = 25;
+  document::DrawPage();
+  EXPECT_EQ(harness::Trimmed(1), "");
+  EXPECT_EQ(harness::Trimmed(2), "Line 10");
+  EXPECT_EQ(harness::Trimmed(22), "Line 30");
+  EXPECT_EQ(harness::Trimmed(23), "");
+  EXPECT_EQ(AttrRow(24), Attrs(80, kText));
+  EXPECT_EQ(AttrAt(1, 25), 0x07);
+  EXPECT_EQ(CharAt(1, 25), ' ');
+}
+
+TEST_F(DecodeTest, DocumentSourcesDrawAsWritten) {
+  UseSource(
+      "@margin 3\n@text\n"
+      "Plain {b}bold{/b} and {i}italic{/i}\n"
+      "@cells 1E:a*3 4F:{x:0D}*2\n"
+      "-C-screen only\n",
+      3);
+  EXPECT_EQ(Drawn(1).substr(0, 30), "   Plain bold and italic      ");
+  EXPECT_EQ(AttrRow(5).substr(8, 6), Attrs(1, kText) + Attrs(4, kBold) + Attrs(1, kText));
+  EXPECT_EQ(AttrRow(5).substr(18, 7), Attrs(6, kItalic) + Attrs(1, kText));
+  EXPECT_EQ(Drawn(2).substr(0, 6), "aaa\x0D\x0D ");
+  EXPECT_EQ(AttrRow(5).substr(0, 6), Attrs(3, 0x1E) + Attrs(2, 0x4F) + Attrs(1, kText));
+  EXPECT_EQ(Drawn(3).substr(0, 16), "   screen only  ");
+  EXPECT_EQ(Plain(1, true), "Plain \x06" "bold\x05 and \x10" "italic\x11");
+}
+
+}  // namespace

@@ -1,0 +1,8 @@
+// Printing (not offered yet: the key does nothing).
+#include "output/print.h"
+
+namespace output {
+
+void PrintText() {}
+
+}  // namespace output

@@ -1,0 +1,66 @@
+// Hands the text memory of the current mode and the BIOS cursor to the display back end.
+#include "platform/display.h"
+
+#include "platform/bios.h"
+#include "platform/host.h"
+
+namespace platform::display {
+
+bool held = false;
+bool presented = false;
+uint64_t lastPresentMs = 0;
+
+namespace {
+
+constexpr uint8_t kCursorHidden = 0x20;  // start line bit 5
+constexpr int kMonoCellLines = 14;
+constexpr int kColourCellLines = 8;
+
+// A shape that covers more than half of the character cell shows as a block.
+bool IsBlock(const bios::CursorState& cursor, bool mono) {
+  const int lines = cursor.endLine - cursor.startLine + 1;
+  return lines * 2 > (mono ? kMonoCellLines : kColourCellLines) || cursor.startLine > cursor.endLine;
+}
+
+}  // namespace
+
+void Init() {
+  presented = false;
+  lastPresentMs = 0;
+}
+
+void Take(int argc, char** argv) {
+  backend::Open(argc, argv);
+  held = true;
+}
+
+void GiveBack() {
+  backend::Close();
+  held = false;
+}
+
+backend::Frame CurrentFrame() {
+  const bool mono = bios::VideoMode() == bios::kMonoTextMode;
+  const bios::CursorState cursor = bios::ReadCursor();
+  return {bios::ShownTextMemory(),
+          bios::ScreenRows(),
+          cursor.row,
+          cursor.column,
+          (cursor.startLine & kCursorHidden) == 0,
+          IsBlock(cursor, mono),
+          bios::BrightBackgrounds(),
+          mono};
+}
+
+void Present() {
+  if (!held) return;
+  backend::Present(CurrentFrame());
+  presented = true;
+  lastPresentMs = host::NowMs();
+}
+
+void PresentIfDue() {
+  if (!presented || host::NowMs() - lastPresentMs >= kPresentIntervalMs) Present();
+}
+
+}  // namespace platform::display

@@ -1,0 +1,117 @@
+// Tests of the command line, environment lookup, file search along a directory list and full paths.
+#include "platform/environment.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/dos.h"
+#include "platform/headless.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A directory tree of its own, and the current directory put back afterwards.
+class DirectoryTree : public testing::Test {
+ protected:
+  void SetUp() override {
+    headless::Reset();
+    char pattern[] = "/tmp/viewer-search-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root = fs::canonical(pattern);
+    oldCurrent = fs::current_path();
+    for (const char* dir : {"empty", "lower", "mixed", "both", "HELP.DOC", "holder/HELP.DOC"}) {
+      fs::create_directories(root / dir);
+    }
+    for (const char* file : {"lower/help.doc", "mixed/Help.Doc", "both/help.doc", "both/HELP.DOC", "plain"}) {
+      std::ofstream(root / file) << "text\n";
+    }
+  }
+  void TearDown() override {
+    fs::current_path(oldCurrent);
+    fs::remove_all(root);
+  }
+
+  std::string Dir(const char* name) const { return (root / name).string(); }
+
+  fs::path root;
+  fs::path oldCurrent;
+};
+
+TEST_F(DirectoryTree, FirstHitInListOrderComparedCaseBlind) {
+  const std::string list = Dir("empty") + ";" + Dir("plain") + ";" + Dir("missing") + ";" + Dir("holder") + ";" +
+                           Dir("mixed") + ";" + Dir("lower");
+  EXPECT_EQ(dos::FileSearch("HELP.DOC", list), Dir("mixed/Help.Doc"));
+  EXPECT_EQ(dos::FileSearch("help.doc", Dir("lower") + ":" + Dir("mixed")), Dir("lower/help.doc"));
+  EXPECT_EQ(dos::FileSearch("Help.DOC", Dir("empty") + ":" + Dir("lower") + "/"), Dir("lower/help.doc"));
+}
+
+TEST_F(DirectoryTree, ExactSpellingWinsThenNameOrder) {
+  EXPECT_EQ(dos::FileSearch("help.doc", Dir("both")), Dir("both/help.doc"));
+  EXPECT_EQ(dos::FileSearch("HELP.DOC", Dir("both")), Dir("both/HELP.DOC"));
+  EXPECT_EQ(dos::FileSearch("Help.doc", Dir("both")), Dir("both/HELP.DOC"));
+}
+
+TEST_F(DirectoryTree, DirectoriesNeverMatch) {
+  EXPECT_EQ(dos::FileSearch("HELP.DOC", Dir("holder") + ";" + root.string()), "");
+  EXPECT_EQ(dos::FileSearch("lower", root.string()), "");
+  EXPECT_EQ(dos::FileSearch("plain", root.string()), Dir("plain"));
+}
+
+TEST_F(DirectoryTree, AnEmptyEntryIsTheCurrentDirectory) {
+  fs::current_path(root / "mixed");
+  EXPECT_EQ(dos::FileSearch("HELP.DOC", ""), "./Help.Doc");
+  EXPECT_EQ(dos::FileSearch("HELP.DOC", Dir("empty") + ";"), "./Help.Doc");
+  EXPECT_EQ(dos::FileSearch("HELP.DOC", ".;" + Dir("lower")), "./Help.Doc");
+  EXPECT_EQ(dos::ExpandPath(dos::FileSearch("HELP.DOC", ".")), Dir("mixed/Help.Doc"));
+  EXPECT_EQ(dos::FileSearch("", "."), "");
+}
+
+TEST_F(DirectoryTree, ExpandPathGivesAnAbsoluteNormalPath) {
+  fs::current_path(root);
+  EXPECT_EQ(dos::ExpandPath("mixed/../lower/./help.doc"), Dir("lower/help.doc"));
+  EXPECT_EQ(dos::ExpandPath(""), root.string());
+  EXPECT_EQ(dos::ExpandPath("."), root.string());
+  EXPECT_EQ(dos::ExpandPath("/usr//lib/../share/"), "/usr/share");
+  EXPECT_EQ(dos::ExpandPath("/"), "/");
+}
+
+TEST(Environment, VariablesMatchCaseBlindPreferringTheExactName) {
+  headless::Reset();
+  setenv("VIEWER_TEST_ONE", "upper", 1);
+  EXPECT_EQ(dos::GetEnv("viewer_test_one"), "upper");
+  EXPECT_EQ(dos::GetEnv("Viewer_Test_One"), "upper");
+  setenv("viewer_test_one", "lower", 1);
+  EXPECT_EQ(dos::GetEnv("viewer_test_one"), "lower");
+  EXPECT_EQ(dos::GetEnv("VIEWER_TEST_ONE"), "upper");
+  EXPECT_EQ(dos::GetEnv("VIEWER_TEST_ABSENT"), "");
+  EXPECT_EQ(dos::GetEnv("VIEWER_TEST_ON"), "");
+  unsetenv("VIEWER_TEST_ONE");
+  unsetenv("viewer_test_one");
+}
+
+TEST(CommandLine, ParametersCountFromOne) {
+  headless::Reset();
+  EXPECT_EQ(dos::ParamCount(), 0);
+  headless::SetArgs({"12", "two words"});
+  EXPECT_EQ(dos::ParamCount(), 2);
+  EXPECT_EQ(dos::ParamStr(1), "12");
+  EXPECT_EQ(dos::ParamStr(2), "two words");
+  EXPECT_EQ(dos::ParamStr(3), "");
+  EXPECT_EQ(dos::ParamStr(-1), "");
+  char program[] = "/opt/bookview";
+  char first[] = "5";
+  char* argv[] = {program, first, nullptr};
+  dos::SetCommandLine(2, argv);
+  EXPECT_EQ(dos::ParamCount(), 1);
+  EXPECT_EQ(dos::ParamStr(0), "/opt/bookview");
+  EXPECT_EQ(dos::ParamStr(1), "5");
+  headless::Reset();
+  EXPECT_EQ(dos::ParamCount(), 0);
+  EXPECT_EQ(dos::ParamStr(0), "");
+}
+
+}  // namespace

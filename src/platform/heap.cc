@@ -1,0 +1,148 @@
+// The run time's heap: first fit from one static arena, with the free blocks below the top kept in
+// an address-ordered list inside the blocks themselves, neighbours merged, and the top lowered when
+// the highest block is freed.
+#include "platform/heap.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "platform/dos.h"
+
+namespace dos {
+
+std::size_t heapTop = 0;
+uint32_t freeListHead = kNoBlock;
+
+namespace {
+
+alignas(kHeapGranule) std::array<uint8_t, kHeapArenaBytes> arena;
+
+// The record at the start of every free block.
+struct FreeBlock {
+  uint32_t next;  // offset of the next free block above this one, or kNoBlock
+  uint32_t size;
+};
+
+FreeBlock ReadBlock(uint32_t offset) {
+  FreeBlock block;
+  std::memcpy(&block, arena.data() + offset, sizeof block);
+  return block;
+}
+
+void WriteBlock(uint32_t offset, FreeBlock block) { std::memcpy(arena.data() + offset, &block, sizeof block); }
+
+// Points the link before a block (the list head, or the previous block's next) at `target`.
+void Relink(uint32_t previous, uint32_t target) {
+  if (previous == kNoBlock) {
+    freeListHead = target;
+    return;
+  }
+  FreeBlock block = ReadBlock(previous);
+  block.next = target;
+  WriteBlock(previous, block);
+}
+
+std::size_t BlockSize(std::size_t bytes) {
+  return (std::max<std::size_t>(bytes, 1) + kHeapGranule - 1) / kHeapGranule * kHeapGranule;
+}
+
+// Takes `size` bytes from the front of the first free block that has them; kNoBlock when none has.
+uint32_t TakeFromFreeList(std::size_t size) {
+  uint32_t previous = kNoBlock;
+  for (uint32_t offset = freeListHead; offset != kNoBlock; previous = offset, offset = ReadBlock(offset).next) {
+    const FreeBlock block = ReadBlock(offset);
+    if (block.size < size) continue;
+    if (block.size == size) {
+      Relink(previous, block.next);
+    } else {
+      const auto rest = static_cast<uint32_t>(offset + size);
+      WriteBlock(rest, {block.next, static_cast<uint32_t>(block.size - size)});
+      Relink(previous, rest);
+    }
+    return offset;
+  }
+  return kNoBlock;
+}
+
+uint32_t EndOf(uint32_t offset) { return offset + ReadBlock(offset).size; }
+
+// The free blocks next to an offset that is not free itself.
+struct Neighbours {
+  uint32_t beforeBelow;  // the free block before `below`, or kNoBlock
+  uint32_t below;        // the highest free block under the offset, or kNoBlock
+  uint32_t above;        // the lowest free block over it, or kNoBlock
+};
+
+Neighbours FindNeighbours(uint32_t offset) {
+  Neighbours around{kNoBlock, kNoBlock, freeListHead};
+  while (around.above != kNoBlock && around.above < offset) {
+    around.beforeBelow = around.below;
+    around.below = around.above;
+    around.above = ReadBlock(around.above).next;
+  }
+  return around;
+}
+
+// With the last free block ending at the top, the top comes down to its start.
+void LowerTop(uint32_t previous, uint32_t offset) {
+  if (EndOf(offset) != heapTop) return;
+  Relink(previous, kNoBlock);
+  heapTop = offset;
+}
+
+}  // namespace
+
+void InitHeap() {
+  arena.fill(0);
+  heapTop = 0;
+  freeListHead = kNoBlock;
+}
+
+void* HeapAllocate(std::size_t bytes) {
+  if (bytes > kHeapArenaBytes) Terminate(kHeapExhaustedExitCode);
+  const std::size_t size = BlockSize(bytes);
+  uint32_t offset = TakeFromFreeList(size);
+  if (offset == kNoBlock) {
+    if (heapTop + size > kHeapArenaBytes) Terminate(kHeapExhaustedExitCode);
+    offset = static_cast<uint32_t>(heapTop);
+    heapTop += size;
+  }
+  return arena.data() + offset;
+}
+
+// A block that is not in use (outside the arena, above the top, or overlapping a free block) is
+// left alone rather than corrupting the list.
+void HeapFree(void* block, std::size_t bytes) {
+  const auto address = reinterpret_cast<std::uintptr_t>(block);
+  const auto base = reinterpret_cast<std::uintptr_t>(arena.data());
+  if (address < base || address >= base + heapTop) return;
+  const auto offset = static_cast<uint32_t>(address - base);
+  const auto size = static_cast<uint32_t>(BlockSize(bytes));
+  if (offset % kHeapGranule != 0 || offset + size > heapTop) return;
+
+  const Neighbours around = FindNeighbours(offset);
+  const bool hasBelow = around.below != kNoBlock;
+  const bool hasAbove = around.above != kNoBlock;
+  if ((hasBelow && EndOf(around.below) > offset) || (hasAbove && offset + size > around.above)) return;
+
+  FreeBlock freed{around.above, size};
+  if (hasAbove && offset + size == around.above) {
+    const FreeBlock above = ReadBlock(around.above);
+    freed = {above.next, size + above.size};
+  }
+  if (hasBelow && EndOf(around.below) == offset) {
+    WriteBlock(around.below, {freed.next, ReadBlock(around.below).size + freed.size});
+    LowerTop(around.beforeBelow, around.below);
+  } else {
+    WriteBlock(offset, freed);
+    Relink(around.below, offset);
+    LowerTop(around.below, offset);
+  }
+}
+
+std::size_t HeapTop() { return heapTop; }
+std::uint8_t* HeapArena() { return arena.data(); }
+std::size_t HeapArenaSize() { return kHeapArenaBytes; }
+
+}  // namespace dos

@@ -1,0 +1,93 @@
+// Console input over the key queue, the idle call and the pause; each hands the screen to the
+// display before the program waits.
+#include "platform/keyboard.h"
+
+#include <algorithm>
+
+#include "platform/backend.h"
+#include "platform/bios.h"
+#include "platform/display.h"
+#include "platform/dos.h"
+
+namespace dos {
+
+std::optional<keys::PcKey> lookahead;
+std::optional<uint8_t> pendingScan;
+
+namespace {
+
+namespace backend = platform::backend;
+namespace display = platform::display;
+
+constexpr int kWaitForever = -1;
+
+// Moves the next queued key into `lookahead`; false when the queue is empty.
+bool TakeQueuedKey() {
+  keys::PcKey key;
+  if (!keys::Pop(key)) return false;
+  if (key.ch == kCtrlBreakChar) Terminate(kBreakExitCode);
+  lookahead = key;
+  return true;
+}
+
+bool KeyHeld() { return lookahead.has_value() || pendingScan.has_value(); }
+
+// Takes in what has arrived without waiting; a resized terminal runs the mode-change handler.
+void TakeInput() {
+  backend::Poll(0);
+  bios::NoticeModeChange();
+}
+
+// Shows the screen and sleeps until input arrives.
+void WaitForInput() {
+  display::Present();
+  backend::Poll(kWaitForever);
+  bios::NoticeModeChange();
+}
+
+}  // namespace
+
+void InitKeyboard() {
+  lookahead.reset();
+  pendingScan.reset();
+  keys::Clear();
+  keys::ResetDecoder();
+}
+
+bool KeyAvailable() {
+  if (KeyHeld()) return true;
+  display::PresentIfDue();
+  backend::Poll(0);
+  return TakeQueuedKey();
+}
+
+uint8_t ReadKey() {
+  if (pendingScan) {
+    const uint8_t scan = *pendingScan;
+    pendingScan.reset();
+    return scan;
+  }
+  if (!lookahead) {
+    TakeInput();
+    while (!TakeQueuedKey()) WaitForInput();
+  }
+  const keys::PcKey key = *lookahead;
+  lookahead.reset();
+  if (key.ch != 0) return key.ch;
+  pendingScan = key.scan;
+  return 0;
+}
+
+// Waits for input when no key is waiting, so that a loop of Idle and KeyAvailable sleeps instead
+// of spinning.
+void Idle() {
+  TakeInput();
+  if (!KeyHeld() && keys::Empty()) WaitForInput();
+}
+
+void Pause(int milliseconds) {
+  display::Present();
+  backend::PauseMs(std::max(milliseconds, 0));
+}
+
+}  // namespace dos

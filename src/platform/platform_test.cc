@@ -1,0 +1,69 @@
+// Tests of the platform's start-up: the command line and the adapter settings from the environment.
+#include "platform/platform.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include "platform/bios.h"
+#include "platform/dos.h"
+#include "platform/headless.h"
+
+namespace {
+
+class PlatformStart : public testing::Test {
+ protected:
+  void SetUp() override {
+    headless::Reset();
+    unsetenv("VIEWER_ADAPTER");
+    unsetenv("VIEWER_VIDEO_MODE");
+  }
+  void TearDown() override { SetUp(); }
+
+  // platform::Init with the program name and one parameter; the exit code when it ends the program.
+  static int Start() {
+    char program[] = "bookview";
+    char parameter[] = "12";
+    char* argv[] = {program, parameter, nullptr};
+    try {
+      platform::Init(2, argv);
+    } catch (const headless::ProgramEnded& end) {
+      return end.exitCode;
+    }
+    return -1;
+  }
+};
+
+TEST_F(PlatformStart, KeepsTheCommandLineAndStartsAsAColourVga) {
+  ASSERT_EQ(Start(), -1);
+  EXPECT_EQ(dos::ParamCount(), 1);
+  EXPECT_EQ(dos::ParamStr(0), "bookview");
+  EXPECT_EQ(dos::ParamStr(1), "12");
+  EXPECT_EQ(bios::ReadDisplayCombination().activeCode, 0x08);
+  EXPECT_EQ(bios::VideoMode(), 3);
+}
+
+TEST_F(PlatformStart, TheEnvironmentPicksAdapterAndMode) {
+  setenv("VIEWER_ADAPTER", "ega-mono", 1);
+  ASSERT_EQ(Start(), -1);
+  EXPECT_FALSE(bios::ReadDisplayCombination().confirmed);
+  EXPECT_EQ(bios::ReadEgaInformation(0x10, 0xFFFF).bx >> 8, 1);
+  EXPECT_EQ(bios::VideoMode(), 7);
+  setenv("VIEWER_VIDEO_MODE", "19", 1);
+  ASSERT_EQ(Start(), -1);
+  EXPECT_EQ(bios::VideoMode(), 19);
+}
+
+TEST_F(PlatformStart, SettingsThatMeanNothingEndTheStart) {
+  for (const auto& [variable, value] : {std::pair{"VIEWER_ADAPTER", "hercules"},
+                                        {"VIEWER_VIDEO_MODE", "256"},
+                                        {"VIEWER_VIDEO_MODE", "3x"},
+                                        {"VIEWER_VIDEO_MODE", "-1"}}) {
+    SetUp();
+    setenv(variable, value, 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Start(), 1) << variable << "=" << value;
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(value), std::string::npos);
+  }
+}
+
+}  // namespace

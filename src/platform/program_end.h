@@ -1,0 +1,12 @@
+// State of the program's end: standard output kept while the display is held.
+#pragma once
+
+#include <string>
+
+namespace dos {
+
+extern std::string keptStandardOutput;  // written once Terminate has given the display back
+
+void InitProgramEnd();  // nothing kept
+
+}  // namespace dos

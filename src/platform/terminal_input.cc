@@ -1,0 +1,210 @@
+// The terminal back end's input: bytes from standard input turned into PC keys, and the signals
+// that end, stop or resize the program, acted on at the next Poll (a wake-up pipe ends its wait).
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <ctime>
+
+#include "platform/backend.h"
+#include "platform/dos.h"
+#include "platform/host.h"
+#include "platform/keys.h"
+#include "platform/terminal.h"
+
+namespace platform::terminal {
+
+namespace {
+
+constexpr uint8_t kCtrlC = 0x03;  // Ctrl-Break: ends the program
+constexpr uint8_t kCtrlZ = 0x1A;  // stops the program, as a shell's suspend key does
+constexpr int kReadChunk = 256;
+
+// Set by the signal handlers, which do nothing else; Poll acts on them.
+volatile sig_atomic_t interrupted = 0;    // SIGINT
+volatile sig_atomic_t endRequested = 0;   // SIGTERM, SIGHUP
+volatile sig_atomic_t stopRequested = 0;  // SIGTSTP, or Ctrl-Z typed
+volatile sig_atomic_t resized = 0;        // SIGWINCH
+volatile sig_atomic_t continued = 0;      // SIGCONT: stopped from outside and continued
+
+struct SignalFlag {
+  int signal;
+  volatile sig_atomic_t* flag;
+};
+constexpr std::array<SignalFlag, 6> kSignalFlags{{
+    {SIGINT, &interrupted},
+    {SIGTERM, &endRequested},
+    {SIGHUP, &endRequested},
+    {SIGTSTP, &stopRequested},
+    {SIGWINCH, &resized},
+    {SIGCONT, &continued},
+}};
+
+int wakeRead = -1;
+int wakeWrite = -1;
+bool terminalKeysAdded = false;
+
+// The keys whose sequences the terminal's own description gives. Only the unmodified keys: the
+// modified forms that descriptions list under kf13 and up follow no one convention, and the
+// decoder reads xterm's modifier parameters by itself.
+struct TerminfoKey {
+  const char* capability;
+  keys::PcKey key;
+};
+constexpr std::array<TerminfoKey, 24> kTerminfoKeys{{
+    {"kcuu1", {0, 0x48}}, {"kcud1", {0, 0x50}}, {"kcub1", {0, 0x4B}}, {"kcuf1", {0, 0x4D}},
+    {"kpp", {0, 0x49}},   {"knp", {0, 0x51}},   {"khome", {0, 0x47}}, {"kend", {0, 0x4F}},
+    {"kich1", {0, 0x52}}, {"kdch1", {0, 0x53}}, {"kcbt", {0, 0x0F}},  {"kent", {13, 0}},
+    {"kf1", {0, 0x3B}},   {"kf2", {0, 0x3C}},   {"kf3", {0, 0x3D}},   {"kf4", {0, 0x3E}},
+    {"kf5", {0, 0x3F}},   {"kf6", {0, 0x40}},   {"kf7", {0, 0x41}},   {"kf8", {0, 0x42}},
+    {"kf9", {0, 0x43}},   {"kf10", {0, 0x44}},  {"kf11", {0, 0x85}},  {"kf12", {0, 0x86}},
+}};
+
+void OnSignal(int signal) {
+  for (const SignalFlag& entry : kSignalFlags) {
+    if (entry.signal == signal) *entry.flag = 1;
+  }
+  const int savedErrno = errno;
+  const char wake = 0;
+  [[maybe_unused]] const ssize_t written = write(wakeWrite, &wake, 1);  // a full pipe wakes Poll as well
+  errno = savedErrno;
+}
+
+void Install(int signal, void (*handler)(int)) {
+  struct sigaction action{};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(signal, &action, nullptr);
+}
+
+void OpenWakePipe() {
+  int ends[2];
+  if (pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0) return;
+  wakeRead = ends[0];
+  wakeWrite = ends[1];
+}
+
+void DrainWakePipe() {
+  std::array<char, 64> bytes;
+  while (read(wakeRead, bytes.data(), bytes.size()) > 0) {
+  }
+}
+
+void AddTerminalKeys() {
+  for (const TerminfoKey& entry : kTerminfoKeys) {
+    if (const char* sequence = TerminfoString(entry.capability)) keys::AddSequence(sequence, entry.key);
+  }
+}
+
+// Gives the terminal back and stops for real, as the default action of SIGTSTP does; once
+// continued, takes the terminal again.
+void Suspend() {
+  GiveBack();
+  Install(SIGTSTP, SIG_DFL);
+  raise(SIGTSTP);
+  Install(SIGTSTP, OnSignal);
+  continued = 0;
+  TakeBack();
+}
+
+// Ends the program or follows a change of the terminal; true when the screen was repainted or
+// resized under the program.
+bool HandleSignals() {
+  if (interrupted || endRequested) dos::Terminate(dos::kBreakExitCode);
+  bool changed = false;
+  if (stopRequested) {
+    stopRequested = 0;
+    if (held) Suspend();
+    changed = true;
+  }
+  if (continued) {
+    continued = 0;
+    if (held) TakeBack();
+    changed = true;
+  }
+  if (resized) {
+    resized = 0;
+    if (held) FollowSize();
+    changed = true;
+  }
+  return changed;
+}
+
+// End of input means the terminal hung up: the program ends as on SIGHUP.
+void ReadInput() {
+  std::array<uint8_t, kReadChunk> bytes;
+  const ssize_t count = read(STDIN_FILENO, bytes.data(), bytes.size());
+  if (count < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  if (count <= 0) dos::Terminate(dos::kBreakExitCode);
+  const uint64_t now = host::NowMs();
+  for (ssize_t i = 0; i < count; ++i) {
+    if (bytes[i] == kCtrlC) dos::Terminate(dos::kBreakExitCode);
+    if (bytes[i] == kCtrlZ) {
+      stopRequested = 1;
+    } else {
+      keys::Feed(bytes[i], now);
+    }
+  }
+}
+
+// How long to wait: up to the caller's limit (-1: none), and no longer than an unfinished escape
+// sequence may wait.
+int WaitLimit(int timeoutMs, uint64_t deadline, uint64_t now) {
+  int limit = timeoutMs < 0 ? -1 : static_cast<int>(deadline > now ? deadline - now : 0);
+  const int pending = keys::PendingTimeout(now);
+  if (pending >= 0 && (limit < 0 || pending < limit)) limit = pending;
+  return limit;
+}
+
+void WaitForInput(int limitMs) {
+  std::array<pollfd, 2> watched{{{STDIN_FILENO, POLLIN, 0}, {wakeRead, POLLIN, 0}}};
+  if (poll(watched.data(), watched.size(), limitMs) <= 0) return;
+  if (watched[1].revents & POLLIN) DrainWakePipe();
+  if (watched[0].revents & (POLLIN | POLLHUP | POLLERR)) ReadInput();
+}
+
+}  // namespace
+
+void StartInput() {
+  if (wakeRead < 0) OpenWakePipe();
+  interrupted = 0;  // an interrupt while the terminal was given back was meant for a program run meanwhile
+  for (const SignalFlag& entry : kSignalFlags) Install(entry.signal, OnSignal);
+  if (!terminalKeysAdded) {
+    AddTerminalKeys();
+    terminalKeysAdded = true;
+  }
+}
+
+void StopInput() { Install(SIGTSTP, SIG_DFL); }
+
+}  // namespace platform::terminal
+
+namespace platform::backend {
+
+// Returns early, without a key, when the terminal was resized or the program continued, so that
+// the key wait notices the change and shows the screen again.
+bool Poll(int timeoutMs) {
+  const uint64_t deadline = host::NowMs() + static_cast<uint64_t>(std::max(timeoutMs, 0));
+  for (;;) {
+    if (terminal::HandleSignals()) break;
+    terminal::WaitForInput(terminal::WaitLimit(timeoutMs, deadline, host::NowMs()));
+    keys::Flush(host::NowMs());
+    if (!keys::Empty() || (timeoutMs >= 0 && host::NowMs() >= deadline)) break;
+  }
+  return !keys::Empty();
+}
+
+void PauseMs(int milliseconds) {
+  const int pause = std::max(milliseconds, 0);
+  timespec request{pause / 1000, (pause % 1000) * 1000000L};
+  timespec remaining{};
+  while (nanosleep(&request, &remaining) != 0 && errno == EINTR) request = remaining;
+}
+
+}  // namespace platform::backend

@@ -1,0 +1,208 @@
+// The real programs in a pseudo-terminal of 80x25 under an emulated terminal: what they show, how
+// they take keys, and that every way out gives the terminal back as it was.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <string>
+
+#include "pty_terminal.h"
+
+namespace {
+
+using e2e::Row;
+using e2e::ScreenDump;
+using e2e::Terminal;
+
+const std::string kMenuHint = " Select with arrow keys, Enter to accept, <C>ancel, Escape or \"Q\" to quit ";
+const std::string kQuitHint = " <Q>uit ";
+
+// The build folder on PATH: that is where the programs find HELP.DOC. The programs run in "/", so
+// only the search along PATH can find it.
+void StartProgram(Terminal& t, const std::string& name, const std::vector<std::string>& args = {}) {
+  ASSERT_TRUE(e2e::Start(t, VIEWER_BIN_DIR "/" + name, args,
+                         {"PATH=" VIEWER_BIN_DIR ":/usr/bin:/bin", "TERM=xterm-256color", "LANG=C.UTF-8"}));
+}
+
+::testing::AssertionResult Shows(Terminal& t, const std::string& text) {
+  if (e2e::WaitForText(t, text)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "never showed \"" << text << "\"; the screen:\n" << ScreenDump(t);
+}
+
+// Waits until the bottom row begins with the text: a question, or the status row back again.
+::testing::AssertionResult BottomRowStartsWith(Terminal& t, const std::string& text) {
+  if (e2e::WaitUntil(t, [&] { return Row(t, e2e::kRows).starts_with(text); })) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "bottom row never began with \"" << text << "\"; the screen:\n"
+                                       << ScreenDump(t);
+}
+
+// The line position on the bottom row: the last line on screen, right-aligned in columns 4 to 8.
+int ShownPosition(const Terminal& t) {
+  const std::string digits = Row(t, e2e::kRows).substr(3, 5);
+  return digits.find_first_of("0123456789") == std::string::npos ? -1 : std::stoi(digits);
+}
+
+::testing::AssertionResult PositionBecomes(Terminal& t, int position) {
+  if (e2e::WaitUntil(t, [&] { return ShownPosition(t) == position; })) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "position " << ShownPosition(t) << ", not " << position
+                                       << "; the screen:\n" << ScreenDump(t);
+}
+
+// The terminal while the program runs: alternate screen, no cursor, raw keys, wheel as cursor keys.
+void ExpectTerminalTaken(const Terminal& t) {
+  EXPECT_TRUE(t.altScreen);
+  EXPECT_FALSE(t.cursorVisible);
+  EXPECT_EQ(e2e::LastDecMode(t.transcript, 1007), true);
+  termios now{};
+  ASSERT_EQ(tcgetattr(t.master, &now), 0);
+  EXPECT_EQ(now.c_lflag & (ICANON | ECHO), 0u);
+}
+
+// The terminal after the program: the normal screen, the cursor shown, the wheel no longer sent as
+// cursor keys, and the line discipline's modes as they were before the start.
+void ExpectTerminalGivenBack(const Terminal& t) {
+  EXPECT_FALSE(t.altScreen);
+  EXPECT_TRUE(t.cursorVisible);
+  EXPECT_EQ(e2e::LastDecMode(t.transcript, 1007), false);
+  termios now{};
+  ASSERT_EQ(tcgetattr(t.master, &now), 0);
+  EXPECT_EQ(now.c_lflag & (ICANON | ECHO), unsigned(ICANON | ECHO));
+  EXPECT_EQ(now.c_lflag, t.termiosAtStart.c_lflag);
+  EXPECT_EQ(now.c_iflag, t.termiosAtStart.c_iflag);
+  EXPECT_EQ(now.c_oflag, t.termiosAtStart.c_oflag);
+}
+
+void ExpectExitCode(Terminal& t, int code) {
+  const std::optional<int> status = e2e::WaitForExit(t);
+  ASSERT_TRUE(status) << "still running; the screen:\n" << ScreenDump(t);
+  ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
+  EXPECT_EQ(WEXITSTATUS(*status), code);
+}
+
+// Status rows in colour scheme 5: white (bright 7) on red (1) in the terminal's palette.
+void ExpectStatusColoursOfScheme5(const Terminal& t) {
+  for (const auto& [col, row] : {std::pair{1, 1}, std::pair{80, 1}, std::pair{1, e2e::kRows}, std::pair{80, e2e::kRows}}) {
+    const VTermScreenCell cell = e2e::CellAt(t, col, row);
+    EXPECT_EQ(e2e::ColourIndex(cell.fg), 15) << "column " << col << ", row " << row;
+    EXPECT_EQ(e2e::ColourIndex(cell.bg), 1) << "column " << col << ", row " << row;
+  }
+}
+
+// From the section menu to the first page, then the paging keys: PgDn shows the last line of one
+// page as the first of the next, Down scrolls the terminal by one row and draws only the new line.
+TEST(ViewerInTerminal, PagesAndScrollsThroughTheManualAndQuitsWithQ) {
+  Terminal t;
+  StartProgram(t, "bookview", {"5"});
+  ASSERT_TRUE(Shows(t, kMenuHint));
+  ExpectTerminalTaken(t);
+
+  e2e::Press(t, VTERM_KEY_ENTER);
+  ASSERT_TRUE(Shows(t, kQuitHint));
+  EXPECT_NE(Row(t, 1).find(" F1, <M>enu, <I>nfo "), std::string::npos) << "help hint: HELP.DOC found along PATH";
+  ExpectStatusColoursOfScheme5(t);
+  const int first = ShownPosition(t);
+  ASSERT_GT(first, 0) << ScreenDump(t);
+
+  const std::string lastRow = Row(t, 24);
+  e2e::Press(t, VTERM_KEY_PAGEDOWN);
+  ASSERT_TRUE(PositionBecomes(t, first + 22));
+  EXPECT_EQ(Row(t, 2), lastRow);
+
+  const std::string secondRow = Row(t, 3);
+  const int scrolls = t.scrolls;
+  e2e::Press(t, VTERM_KEY_DOWN);
+  ASSERT_TRUE(PositionBecomes(t, first + 23));
+  EXPECT_EQ(Row(t, 2), secondRow);
+  EXPECT_GT(t.scrolls, scrolls) << "the terminal scrolled rather than the page being repainted";
+
+  e2e::Send(t, "q");
+  ExpectExitCode(t, 0);
+  ExpectTerminalGivenBack(t);
+}
+
+// Esc in the section menu asks first; keys other than the answers leave the question standing,
+// N takes it away, and Y ends the program.
+TEST(ViewerInTerminal, SectionMenuAsksBeforeQuittingOnEscape) {
+  Terminal t;
+  StartProgram(t, "bookview");
+  ASSERT_TRUE(Shows(t, kMenuHint));
+
+  e2e::Press(t, VTERM_KEY_ESCAPE);
+  ASSERT_TRUE(Shows(t, "Quit ? (Y/N)"));
+  e2e::Send(t, "n");
+  ASSERT_TRUE(e2e::WaitUntil(t, [&] { return ScreenDump(t).find("Quit ? (Y/N)") == std::string::npos; }))
+      << ScreenDump(t);
+  EXPECT_NE(Row(t, e2e::kRows).find(kMenuHint), std::string::npos);
+
+  e2e::Press(t, VTERM_KEY_ESCAPE);
+  ASSERT_TRUE(Shows(t, "Quit ? (Y/N)"));
+  e2e::Send(t, "y");
+  ExpectExitCode(t, 0);
+  ExpectTerminalGivenBack(t);
+}
+
+// A document without sections asks on the bottom row, with the cursor on the offered answer.
+TEST(ViewerInTerminal, QuitQuestionOnTheBottomRowTakesEnterAsYes) {
+  Terminal t;
+  StartProgram(t, "formview");
+  ASSERT_TRUE(BottomRowStartsWith(t, " L: "));
+
+  e2e::Press(t, VTERM_KEY_ESCAPE);
+  ASSERT_TRUE(BottomRowStartsWith(t, "  Quit? (Y/N) Y  "));
+  EXPECT_TRUE(t.cursorVisible);
+  EXPECT_TRUE(e2e::WaitUntil(t, [&] {
+    const VTermPos cursor = e2e::CursorAt(t);
+    return cursor.col == 15 && cursor.row == e2e::kRows;
+  })) << "cursor on the Y";
+
+  e2e::Send(t, "n");
+  ASSERT_TRUE(BottomRowStartsWith(t, " L: "));
+  EXPECT_FALSE(t.cursorVisible);
+
+  e2e::Press(t, VTERM_KEY_ESCAPE);
+  ASSERT_TRUE(BottomRowStartsWith(t, "  Quit? (Y/N) Y  "));
+  e2e::Press(t, VTERM_KEY_ENTER);
+  ExpectExitCode(t, 0);
+  ExpectTerminalGivenBack(t);
+}
+
+// An invalid colour number: the message stays on the normal screen once the terminal is given back.
+TEST(ViewerInTerminal, InvalidColourNumberLeavesItsMessageOnTheNormalScreen) {
+  Terminal t;
+  StartProgram(t, "bookview", {"19"});
+  ExpectExitCode(t, 0);
+  ExpectTerminalGivenBack(t);
+  EXPECT_NE(ScreenDump(t).find("Valid colours 0..18"), std::string::npos) << ScreenDump(t);
+}
+
+struct Interruption {
+  const char* name;
+  int signal;          // sent to the program, or 0
+  const char* typed;   // typed on the keyboard, when no signal
+};
+
+void PrintTo(const Interruption& interruption, std::ostream* out) { *out << interruption.name; }
+
+class ViewerInterrupted : public ::testing::TestWithParam<Interruption> {};
+
+// Ctrl-C (the PC's Ctrl-Break), SIGTERM and SIGHUP end the program at once with 130, and the
+// terminal is given back even so.
+TEST_P(ViewerInterrupted, EndsWith130AndGivesTheTerminalBack) {
+  Terminal t;
+  StartProgram(t, "bookview");
+  ASSERT_TRUE(Shows(t, kMenuHint));
+  if (GetParam().signal) {
+    ASSERT_EQ(kill(t.pid, GetParam().signal), 0);
+  } else {
+    e2e::Send(t, GetParam().typed);
+  }
+  ExpectExitCode(t, 130);
+  ExpectTerminalGivenBack(t);
+}
+
+INSTANTIATE_TEST_SUITE_P(Interruptions, ViewerInterrupted,
+                         ::testing::Values(Interruption{"CtrlC", 0, "\x03"}, Interruption{"Sigterm", SIGTERM, nullptr},
+                                           Interruption{"Sighup", SIGHUP, nullptr}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

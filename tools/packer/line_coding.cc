@@ -1,0 +1,62 @@
+// Shortest phrase coding of a text line by dynamic programming over its positions.
+#include "packer/line_coding.h"
+
+#include <cstring>
+
+#include "document/package.h"
+
+namespace packer::coding {
+
+bool PhraseChar(uint8_t b, uint8_t pageBreak) { return b >= 0x20 && b <= 0x7E && b != pageBreak; }
+
+std::size_t CodableStart(std::string_view line) {
+  if (line.starts_with("-C-")) return 3;
+  if (line.starts_with("[X")) return line.find(']') + 1;
+  return 0;
+}
+
+Matcher MakeMatcher(const PhraseTableBytes& table, uint8_t pageBreak) {
+  Matcher m;
+  m.table = &table;
+  for (int k = 0; k < document::kPhraseCount; ++k) {
+    const auto& entry = table[k];
+    const int length = entry[0];
+    bool usable = length >= 2 && length <= 6;
+    for (int i = 1; usable && i <= length; ++i) usable = PhraseChar(entry[i], pageBreak);
+    if (usable) m.byFirst[entry[1]].push_back(uint8_t(k));
+  }
+  return m;
+}
+
+std::string EncodeLine(std::string_view line, const Matcher& matcher) {
+  const std::size_t start = CodableStart(line);
+  const std::size_t n = line.size();
+  // cost[i]: fewest bytes for line[i..n); step[i]: the entry used at i, or -1 for a plain byte.
+  std::array<uint16_t, 257> cost{};
+  std::array<int16_t, 257> step{};
+  for (std::size_t i = n; i-- > start;) {
+    cost[i] = uint16_t(cost[i + 1] + 1);
+    step[i] = -1;
+    for (uint8_t k : matcher.byFirst[uint8_t(line[i])]) {
+      const auto& entry = (*matcher.table)[k];
+      const std::size_t length = entry[0];
+      if (i + length > n || std::memcmp(line.data() + i, entry.data() + 1, length) != 0) continue;
+      if (cost[i + length] + 1 < cost[i]) {
+        cost[i] = uint16_t(cost[i + length] + 1);
+        step[i] = int16_t(k);
+      }
+    }
+  }
+  std::string coded(line.substr(0, start));
+  for (std::size_t i = start; i < n;) {
+    if (step[i] < 0) {
+      coded += line[i++];
+    } else {
+      coded += char(document::kFirstPhraseCode + step[i]);
+      i += (*matcher.table)[step[i]][0];
+    }
+  }
+  return coded;
+}
+
+}  // namespace packer::coding

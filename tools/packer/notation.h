@@ -1,0 +1,35 @@
+// The source notation of document lines: text with braces, cell runs, header strings, all to
+// code page 437 bytes.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace packer::notation {
+
+// A fault in one line's notation; the caller names the file and line.
+struct NotationError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The bytes of a text line: TAB and {tab}, the markup braces, {ff}, {x:HH}, {{, other characters
+// converted to code page 437. Throws NotationError.
+std::string TextBytes(std::string_view text);
+
+// The bytes of a cell line from its runs ("AA:C*N ..." with attributes, "C*N ..." without), the
+// leading 1Bh or 00h included, fields escaped where the format needs it. Throws NotationError.
+std::string CellBytes(std::string_view runs, bool withAttributes);
+
+// A header string: characters converted to code page 437, no brace notation. Throws NotationError.
+std::string PlainString(std::string_view text);
+
+// The value of exactly two hexadecimal digits (either case).
+std::optional<uint8_t> HexByte(std::string_view digits);
+
+// The plain width of a text line's bytes: TAB counts 8, every other byte 1.
+int PlainWidth(std::string_view bytes);
+
+}  // namespace packer::notation

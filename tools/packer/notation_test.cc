@@ -1,0 +1,86 @@
+#include "packer/notation.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+namespace packer::notation {
+namespace {
+
+using namespace std::string_literals;
+
+struct Case {
+  std::string_view source;
+  std::string bytes;
+};
+
+TEST(TextBytes, NotationGivesItsBytes) {
+  const Case cases[] = {
+      {"plain text", "plain text"},
+      {"a\tb{tab}c", "a\tb\tc"},
+      {"{b}bold{/b} {i}it{/i} {u}un{/u}", "\x06" "bold\x05 \x10it\x11 \x03un\x04"},
+      {"page{ff}feed ~ break", "page\x0C" "feed ~ break"},
+      {"{x:10}{x:ff}{x:7F}", "\x10\xFF\x7F"},
+      {"{{b} and }", "{b} and }"},
+      {"Café ░ ☺", "Caf\x82 \xB0 \x01"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TextBytes(c.source), c.bytes) << c.source;
+}
+
+TEST(TextBytes, RefusesWhatCannotStandInATextLine) {
+  const std::string_view cases[] = {
+      "{x:0D}",     // would end the line
+      "{x:1}",      // one digit
+      "{x:GG}",     // not hexadecimal
+      "{bold}",     // unknown notation
+      "a { b",      // a lone brace
+      "♥ glyph",    // 03h means underline on in a text line
+      "►",          // 10h means italic on
+      "♪",          // 0Dh ends the line
+      "○",          // 09h is a TAB
+      "price 5 €",  // no code page 437 form
+      "\x01",       // a raw control character
+      "bad \xC3",   // broken UTF-8
+  };
+  for (std::string_view c : cases) EXPECT_THROW(TextBytes(c), NotationError) << c;
+}
+
+TEST(CellBytes, RunsWithAndWithoutAttributes) {
+  const struct {
+    std::string_view runs;
+    bool attrs;
+    std::string bytes;
+  } cases[] = {
+      {"1F:═*40", true, "\x1B\x1F\xCD\x28"s},
+      {"70: *10  07:x*3", true, "\x1B\x70 \x0A\x07x\x03"s},
+      {"a*2 {x:10}*1 {{*5", false, "\x00" "a\x02\x10\x01{\x05"s},
+      {"{*2", false, "\x00{\x02"s},
+      {"♪*1", false, "\x00\x00\x00" "3\x01"s},                              // character 0Dh: escape
+      {"0D:x*13", true, "\x1B\x00\x00" "3x\x00\x00" "3"s},                    // attribute and count 0Dh
+      {"00:{x:00}*1 07:a*1", true, "\x1B\x00\x00" "0\x00\x00" "0\x01\x07" "a\x01"s},  // 00h always escaped
+      {"{x:09}*26 {x:1B}*27", false, "\x00\x09\x1A\x1B\x1B"s},                // plain where that is safe
+  };
+  for (const auto& c : cases) EXPECT_EQ(CellBytes(c.runs, c.attrs), c.bytes) << c.runs;
+}
+
+TEST(CellBytes, RefusesBadRuns) {
+  const struct {
+    std::string_view runs;
+    bool attrs;
+  } cases[] = {
+      {"", true},         {"   ", false},        {"1F:x", true},        {"1F:x*", true},     {"1F:x*0", true},
+      {"1F:x*256", true}, {"1F:x*2a", true},     {"1Fx*2", true},       {"G1:x*2", true},    {"x2", false},
+      {"x*200 y*56", false},  // 256 cells
+  };
+  for (const auto& c : cases) EXPECT_THROW(CellBytes(c.runs, c.attrs), NotationError) << c.runs;
+}
+
+TEST(PlainString, ConvertsWithoutBraceNotation) {
+  EXPECT_EQ(PlainString("Über {b} ☺"), "\x9A" "ber {b} \x01");
+  EXPECT_THROW(PlainString("€"), NotationError);
+}
+
+}  // namespace
+}  // namespace packer::notation
