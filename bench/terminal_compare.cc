@@ -139,7 +139,7 @@ void PressKey(e2e::Terminal& t, const KeyPress& k) {
 
 bool StartToFirstScreen(e2e::Terminal& t, const Program& p) {
   return e2e::Start(t, p.path, p.args, CleanEnvironment(), workDir.string()) &&
-         e2e::WaitForText(t, p.readyText) && (AwaitResponse(t), true);
+         e2e::WaitForText(t, p.readyText) && (e2e::DrainUntilQuiet(t, kQuietMs), true);
 }
 
 void Record(const std::string& row, const std::string& program, const Figures& f) {

@@ -77,9 +77,10 @@ struct CellRun {
   uint8_t count;
 };
 
-// The state of drawing one row.
+// The state of drawing one row. The row's 80 cells are composed here in one pass over the line
+// and stored into the screen together once complete.
 struct Row {
-  int row;
+  std::array<uint8_t, kColumns * 2> cells;
   int col;
   uint8_t lineAttr;
   uint8_t attr;     // the current attribute
@@ -176,17 +177,32 @@ void AppendText(int pos, TextCoding coding, bool keepMarkup, PlainLine& out) {
 
 // ---- Drawing ----
 
+// Puts characters into the row from col in one attribute; the caller keeps them inside the row.
+void Put(Row& d, int col, uint8_t attr, std::string_view chars) {
+  uint8_t* cell = d.cells.data() + (col - 1) * 2;
+  for (const char ch : chars) {
+    *cell++ = static_cast<uint8_t>(ch);
+    *cell++ = attr;
+  }
+}
+
+void Fill(Row& d, int col, uint8_t attr, uint8_t ch, int count) {
+  uint8_t* cell = d.cells.data() + (col - 1) * 2;
+  for (int i = 0; i < count; ++i) {
+    *cell++ = ch;
+    *cell++ = attr;
+  }
+}
+
 uint8_t RunAttr(const Row& d, const CellRun& run) { return d.marked ? d.lineAttr : run.attr; }
 
 void ApplyMarkup(Row& d, uint8_t code) {
   if (!d.marked) d.attr = viewer::scheme.*kMarkupAttrs[code];
 }
 
-// Paints screen columns 1 to col - 1, the visible rest of the item that crossed the left edge,
-// never beyond column 80.
-void DrawCrossingRest(const Row& d, uint8_t ch, uint8_t attr) {
-  screen::WriteText(1, d.row, attr, screen::RepeatChar(ch, static_cast<uint8_t>(std::min(d.col - 1, kColumns))));
-}
+// The columns 1 to col - 1, never beyond column 80: the visible rest of the item that crossed the
+// left edge.
+int CrossingRest(const Row& d) { return std::min(d.col - 1, kColumns); }
 
 void DrawCellLine(Row& d, int pos, bool ownAttrs) {
   CellRun run{viewer::scheme.text, kBlank, 0};
@@ -199,23 +215,31 @@ void DrawCellLine(Row& d, int pos, bool ownAttrs) {
       width += run.count;
     }
     d.col = width - side + 1;
-    DrawCrossingRest(d, run.ch, RunAttr(d, run));
+    Fill(d, 1, RunAttr(d, run), run.ch, CrossingRest(d));
   }
   while (d.col <= kColumns && ReadRun(pos, ownAttrs, run)) {
     const int width = std::min<int>(run.count, kRowEnd - d.col);
-    screen::WriteText(d.col, d.row, RunAttr(d, run), screen::RepeatChar(run.ch, static_cast<uint8_t>(width)));
+    Fill(d, d.col, RunAttr(d, run), run.ch, width);
     d.col += width;
   }
 }
 
+std::string_view PhraseChars(uint8_t code) {
+  const PhraseEntry& phrase = PhraseOf(code);
+  return Chars(phrase.data() + 1, PhraseLength(phrase));
+}
+
 // Skips the part of a text line that the sideways offset hides; returns where drawing goes on, or
-// the line's end when the whole line is hidden.
+// the line's end when the whole line is hidden. A phrase that crosses the left edge shows its
+// visible end; the rest of any other item is blank.
 int SkipHiddenText(Row& d, int pos, TextCoding coding) {
   const int side = viewer::view.sideOffset;
   int width = std::min<int>(marginWidth(), kColumns);
+  uint8_t b = kBlank;
+  Item item = Item::Char;
   while (width <= side) {
-    const uint8_t b = ByteAt(pos);
-    const Item item = ItemOf(b, coding);
+    b = ByteAt(pos);
+    item = ItemOf(b, coding);
     if (item == Item::LineEnd) {
       d.col = 1;
       return pos;
@@ -225,7 +249,13 @@ int SkipHiddenText(Row& d, int pos, TextCoding coding) {
     ++pos;
   }
   d.col = width - side + 1;
-  DrawCrossingRest(d, kBlank, d.attr);
+  const int rest = CrossingRest(d);
+  Fill(d, 1, d.attr, kBlank, rest);
+  if (item == Item::Phrase) {
+    const std::string_view phrase = PhraseChars(b);
+    const int shown = std::min<int>(rest, phrase.size());
+    Put(d, rest - shown + 1, d.attr, phrase.substr(phrase.size() - shown));
+  }
   return pos;
 }
 
@@ -242,24 +272,22 @@ bool ShowsMore(int pos, TextCoding coding) {
 int DrawChars(Row& d, int pos, TextCoding coding) {
   int count = 1;
   while (d.col + count <= kColumns && ItemOf(ByteAt(pos + count), coding) == Item::Char) ++count;
-  screen::WriteText(d.col, d.row, d.attr, Chars(DocText + pos, count));
+  Put(d, d.col, d.attr, Chars(DocText + pos, count));
   d.col += count;
   return pos + count;
 }
 
 // A phrase draws the part of it that fits and always advances the column by its whole length.
 void DrawPhrase(Row& d, uint8_t code) {
-  const PhraseEntry& phrase = PhraseOf(code);
-  const int length = PhraseLength(phrase);
-  const int shown = std::clamp(kRowEnd - d.col, 0, length);
-  if (shown > 0) screen::WriteText(d.col, d.row, d.attr, Chars(phrase.data() + 1, shown));
-  if (shown < length) d.textCut = true;
-  d.col += length;
+  const std::string_view phrase = PhraseChars(code);
+  const int shown = std::clamp<int>(kRowEnd - d.col, 0, phrase.size());
+  Put(d, d.col, d.attr, phrase.substr(0, shown));
+  if (shown < static_cast<int>(phrase.size())) d.textCut = true;
+  d.col += static_cast<int>(phrase.size());
 }
 
 void DrawTab(Row& d) {
-  const int shown = std::clamp(kRowEnd - d.col, 0, kTabWidth);
-  if (shown > 0) screen::WriteText(d.col, d.row, d.attr, screen::RepeatChar(kBlank, static_cast<uint8_t>(shown)));
+  Fill(d, d.col, d.attr, kBlank, std::clamp(kRowEnd - d.col, 0, kTabWidth));
   d.col += kTabWidth;
 }
 
@@ -278,7 +306,7 @@ void DrawTextItems(Row& d, int pos, TextCoding coding) {
         pos = DrawChars(d, pos, coding);
         continue;
       case Item::FormFeed:
-        screen::WriteText(d.col++, d.row, d.attr, " ");
+        Fill(d, d.col++, d.attr, kBlank, 1);
         break;
       case Item::Markup:
         ApplyMarkup(d, b);
@@ -297,22 +325,42 @@ void DrawTextItems(Row& d, int pos, TextCoding coding) {
   }
 }
 
+// With no sideways offset the margin's blanks come first, in the line attribute.
 void DrawTextLine(Row& d, int pos, TextCoding coding) {
   if (viewer::view.sideOffset > 0) {
     pos = SkipHiddenText(d, pos, coding);
   } else {
-    screen::WriteText(1, d.row, d.lineAttr, std::string_view(startup::marginString).substr(0, kColumns));
-    d.col = std::min<int>(marginWidth(), kColumns) + 1;
+    const int margin = std::min<int>(marginWidth(), kColumns);
+    Fill(d, 1, d.lineAttr, kBlank, margin);
+    d.col = margin + 1;
   }
   DrawTextItems(d, pos, coding);
 }
 
 // The right marker, the blanks behind the line and the left marker, all in the current attribute.
-void FinishRow(const Row& d) {
-  if (d.textCut) screen::WriteText(kColumns, d.row, d.attr, Chars(&kRightMarker, 1));
+void FinishRow(Row& d) {
+  if (d.textCut) Fill(d, kColumns, d.attr, kRightMarker, 1);
   const int col = std::min(d.col, kRowEnd);
-  screen::WriteText(col, d.row, d.attr, screen::RepeatChar(kBlank, static_cast<uint8_t>(kRowEnd - col)));
-  if (viewer::view.sideOffset > 0) screen::WriteText(1, d.row, d.attr, Chars(&kLeftMarker, 1));
+  Fill(d, col, d.attr, kBlank, kRowEnd - col);
+  if (viewer::view.sideOffset > 0) Fill(d, 1, d.attr, kLeftMarker, 1);
+}
+
+// Composes line n's row: nothing but blanks for a line outside the document.
+void ComposeRow(Row& d, int n) {
+  if (!LineExists(n)) {
+    Fill(d, 1, d.lineAttr, kBlank, kColumns);
+    return;
+  }
+  int pos = LineStart(n);
+  const bool literal = phraseCoded() && ByteAt(pos) == kLiteralMark;
+  if (literal) ++pos;
+  const uint8_t first = ByteAt(pos);
+  if (first == kCellLineAttrs || first == kCellLinePlain) {
+    DrawCellLine(d, pos + 1, first == kCellLineAttrs);
+  } else {
+    DrawTextLine(d, ShownStart(pos), {phraseCoded() && !literal, pageBreakChar()});
+  }
+  FinishRow(d);
 }
 
 }  // namespace
@@ -337,21 +385,9 @@ void DrawLine(int n, int r) {
   const viewer::ViewState& view = viewer::view;
   const bool marked = view.blockOn && view.blockFirst <= n && n <= view.blockLast;
   const uint8_t lineAttr = marked ? viewer::markedAttr : viewer::scheme.text;
-  if (!LineExists(n)) {
-    screen::WriteText(1, r, lineAttr, screen::RepeatChar(kBlank, kColumns));
-    return;
-  }
-  Row d{r, 1, lineAttr, lineAttr, marked, false};
-  int pos = LineStart(n);
-  const bool literal = phraseCoded() && ByteAt(pos) == kLiteralMark;
-  if (literal) ++pos;
-  const uint8_t first = ByteAt(pos);
-  if (first == kCellLineAttrs || first == kCellLinePlain) {
-    DrawCellLine(d, pos + 1, first == kCellLineAttrs);
-  } else {
-    DrawTextLine(d, ShownStart(pos), {phraseCoded() && !literal, pageBreakChar()});
-  }
-  FinishRow(d);
+  Row d{{}, 1, lineAttr, lineAttr, marked, false};
+  ComposeRow(d, n);
+  screen::WriteCells(1, r, d.cells.data(), kColumns);
 }
 
 void DrawPage() {

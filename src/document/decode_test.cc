@@ -10,6 +10,8 @@
 #include "harness.h"
 #include "main/startup.h"
 #include "platform/headless.h"
+#include "toolkit/popups.h"
+#include "toolkit/screen.h"
 #include "viewer/schemes.h"
 #include "viewer/view_state.h"
 
@@ -61,6 +63,7 @@ class DecodeTest : public ::testing::Test {
     header_[document::offset::marginWidth] = margin;
     header_[document::offset::phraseCoded] = phraseCoded ? 1 : 0;
     header_[document::offset::pageBreakChar] = '~';
+    document::builtInPackage = {header_.data(), text_.data()};
     Start(margin);
   }
 
@@ -97,9 +100,6 @@ class DecodeTest : public ::testing::Test {
 
  private:
   void Start(uint8_t margin) {
-    if (!header_.empty() && document::builtInPackage.header != harness_header()) {
-      document::builtInPackage = {header_.data(), text_.data()};
-    }
     harness::StartClean();
     viewer::scheme = {kText, kBold, kItalic, kUnderline, 0x70};
     viewer::markedAttr = kMarked;
@@ -108,8 +108,6 @@ class DecodeTest : public ::testing::Test {
     startup::marginString.assign(margin, ' ');
     startup::screenRows = 25;
   }
-  const uint8_t* harness_header() const { return usingSource_ ? document::builtInPackage.header : nullptr; }
-  bool usingSource_ = false;
 };
 
 // ---- Plain decoding ----
@@ -191,31 +189,28 @@ TEST_F(DecodeTest, CellFieldsAndTheirEscapes) {
 }
 
 TEST_F(DecodeTest, PlainCellLinesTakeTheTextAttributeOrTheMarkedOne) {
-  UseLines({S("\x00\x00\x00\x35\x02" "ab\x03", 7)});
+  UseLines({S("\x00\x00\x00\x35\x02" "b\x03", 7)});
   EXPECT_EQ(Drawn(1).substr(0, 6), "\x1B\x1B" "bbb ");
   EXPECT_EQ(AttrRow(5), Attrs(80, kText));
-  viewer::view.blockOn = true;
-  viewer::view.blockFirst = viewer::view.blockLast = 1;
   UseLines({"\x1B\x1E" "a\x05"});
   viewer::view.blockOn = true;
   viewer::view.blockFirst = viewer::view.blockLast = 1;
-  EXPECT_EQ(Drawn(1, 2).substr(0, 5), kLeft + "aaa ");
+  EXPECT_EQ(Drawn(1, 2).substr(0, 5), kLeft + "aa  ");
   EXPECT_EQ(AttrRow(5), Attrs(80, kMarked));
 }
 
 TEST_F(DecodeTest, ALongRunPaintsEightyCellsWithoutMarkerAndNeverSpillsIntoTheNextRow) {
   UseLines({"\x1B\x1E" "a\x5A", "\x1B\x1E" "a\x28\x4F" "b\x28\x2F" "c\x0A"});
-  document::DrawLine(1, 6);  // the next row keeps what it shows
+  screen::WriteText(1, 6, 0x4E, std::string(80, 'z'));  // the next row must keep what it shows
   EXPECT_EQ(Drawn(1), std::string(80, 'a'));
   EXPECT_EQ(AttrRow(5), Attrs(80, 0x1E));
-  EXPECT_EQ(headless::RowText(6), std::string(80, 'a'));
-  document::DrawLine(2, 6);
   EXPECT_EQ(Drawn(1, 1), kLeft + std::string(79, 'a'));
   EXPECT_EQ(AttrRow(5), Attrs(1, kText) + Attrs(79, 0x1E));
-  EXPECT_EQ(headless::RowText(6).substr(0, 1), kLeft);
-  EXPECT_EQ(Drawn(2, 1), "\xAE" + std::string(39, 'a') + std::string(40, 'b'));
-  EXPECT_EQ(Drawn(2, 45), kLeft + std::string(35, 'b') + std::string(10, 'c') + std::string(34, ' '));
-  EXPECT_EQ(AttrRow(5).substr(35, 12), Attrs(1, 0x4F) + Attrs(10, 0x2F) + Attrs(1, kText));
+  EXPECT_EQ(headless::RowText(6), std::string(80, 'z'));
+  EXPECT_EQ(AttrRow(6), Attrs(80, 0x4E));
+  EXPECT_EQ(Drawn(2, 1), kLeft + std::string(38, 'a') + std::string(40, 'b') + "c");
+  EXPECT_EQ(Drawn(2, 45), kLeft + std::string(34, 'b') + std::string(10, 'c') + std::string(35, ' '));
+  EXPECT_EQ(AttrRow(5).substr(34, 12), Attrs(1, 0x4F) + Attrs(10, 0x2F) + Attrs(1, kText));
   EXPECT_EQ(Drawn(2, 90), kLeft + std::string(79, ' '));
 }
 
@@ -226,7 +221,8 @@ TEST_F(DecodeTest, MarginAndSidewaysOffset) {
   EXPECT_EQ(Drawn(1, 0), "     abcdefgh" + std::string(67, ' '));
   EXPECT_EQ(Drawn(1, 3), kLeft + " abcdefgh" + std::string(70, ' '));
   EXPECT_EQ(Drawn(1, 5), kLeft + "bcdefgh" + std::string(72, ' '));
-  EXPECT_EQ(Drawn(1, 12), kLeft + "h" + std::string(78, ' '));
+  EXPECT_EQ(Drawn(1, 11), kLeft + "h" + std::string(78, ' '));
+  EXPECT_EQ(Drawn(1, 12), kLeft + std::string(79, ' '));
   EXPECT_EQ(Drawn(1, 13), kLeft + std::string(79, ' '));
   EXPECT_EQ(Drawn(1, 200), kLeft + std::string(79, ' '));
   EXPECT_EQ(AttrRow(5), Attrs(80, kText));
@@ -256,7 +252,7 @@ TEST_F(DecodeTest, AMarkedLineIsAllInTheMarkedAttribute) {
     Drawn(3, side);
     EXPECT_EQ(AttrRow(5), Attrs(80, kText)) << side;
   }
-  EXPECT_EQ(Drawn(2, 0).substr(0, 12), "  abcd        ");
+  EXPECT_EQ(Drawn(2, 0).substr(0, 16), "  abcd        ef");
 }
 
 TEST_F(DecodeTest, TabsArePaintedAsEightBlanksAndClippedAtTheEdge) {
@@ -281,7 +277,7 @@ TEST_F(DecodeTest, ScreenOnlyAndProgramLinesHideTheirPrefix) {
   EXPECT_EQ(Drawn(4), std::string(80, ' '));
   EXPECT_EQ(Drawn(5).substr(0, 9), "-c-lower ");
   EXPECT_EQ(Drawn(6).substr(0, 9), "[x]small ");
-  EXPECT_EQ(Drawn(1, 2), kLeft + "own" + std::string(76, ' '));
+  EXPECT_EQ(Drawn(1, 2), kLeft + "wn" + std::string(77, ' '));
 }
 
 TEST_F(DecodeTest, PhrasesExpandUnlessTheLineIsLiteral) {
@@ -295,42 +291,48 @@ TEST_F(DecodeTest, PhrasesExpandUnlessTheLineIsLiteral) {
 
 TEST_F(DecodeTest, APhraseCrossingAnEdgeShowsItsVisiblePart) {
   const std::string phrase = Phrase(0x7F);
-  ASSERT_GE(phrase.size(), 3u);
-  UseLines({std::string(78, 'x') + "\x7F", "\x7F" "abc"});
+  const int length = static_cast<int>(phrase.size());
+  ASSERT_GE(length, 3);
+  UseLines({std::string(78, 'x') + "\x7F", "\x7F" "abc", "ab\x7F" "c"});
   EXPECT_EQ(Drawn(1), std::string(78, 'x') + phrase.substr(0, 1) + kRight);
-  const int side = static_cast<int>(phrase.size()) - 1;
-  EXPECT_EQ(Drawn(2, side), kLeft + "abc" + std::string(76, ' '));
-  EXPECT_EQ(Drawn(2, side - 1), kLeft + "abc" + std::string(76, ' '));
+  EXPECT_EQ(Drawn(2, length - 1), kLeft + "abc" + std::string(76, ' '));
+  EXPECT_EQ(Drawn(2, length - 2), kLeft + phrase.substr(length - 1) + "abc" + std::string(75, ' '));
+  EXPECT_EQ(Drawn(3, 1), kLeft + phrase + "c" + std::string(78 - length, ' '));
+  EXPECT_EQ(Drawn(3, 3), kLeft + phrase.substr(2) + "c" + std::string(80 - length, ' '));
 }
 
 // The right marker shows whenever a character of the line lies beyond column 80.
 TEST_F(DecodeTest, RightMarkerWhenACharacterIsCutOff) {
   struct Case {
     std::string line;
-    bool marker;
+    std::string column80;
   };
   const std::string x80(80, 'x');
+  const int length = static_cast<int>(Phrase(0x7F).size());
   const Case cases[] = {
-      {x80, false},
-      {x80 + "y", true},
-      {x80 + "yz", true},
-      {x80 + "~", false},
-      {x80 + "~y", true},
-      {x80 + "\x06", false},
-      {x80 + "\t", false},
-      {x80 + "\t\x06~y", true},
-      {x80 + "\x0C", true},
-      {std::string(73, 'x') + "\ty", true},
-      {std::string(75, 'x') + "\x7F", true},
-      {x80 + "\x7F", true},
+      {x80, "x"},
+      {x80 + "y", kRight},
+      {x80 + "yz", kRight},
+      {x80 + "~", "x"},
+      {x80 + "~y", kRight},
+      {x80 + "\x06", "x"},
+      {x80 + "\t", "x"},
+      {x80 + "\t\x06~y", kRight},
+      {x80 + "\x0C", kRight},
+      {std::string(73, 'x') + "\ty", kRight},
+      {std::string(80 - length, 'x') + "\x7F", Phrase(0x7F).substr(length - 1)},
+      {std::string(81 - length, 'x') + "\x7F", kRight},
+      {x80 + "\x7F", kRight},
   };
   for (const Case& c : cases) {
     UseLines({c.line});
-    EXPECT_EQ(Drawn(1).substr(79), c.marker ? kRight : "x") << testing::PrintToString(c.line);
+    EXPECT_EQ(Drawn(1).substr(79), c.column80) << testing::PrintToString(c.line);
   }
   UseLines({"\x06" + x80 + "y"});
   EXPECT_EQ(Drawn(1).substr(79), kRight);
   EXPECT_EQ(AttrAt(80, 5), kBold);
+  UseLines({"\x1B\x1E" "a\x5A"});
+  EXPECT_EQ(Drawn(1).substr(79), "a");
 }
 
 TEST_F(DecodeTest, TheLeftMarkerTakesTheAttributeLeftOpenAtTheLineEnd) {
@@ -382,19 +384,34 @@ TEST_F(DecodeTest, MalformedPackagesStopAtTheBlocksEnd) {
 
 TEST_F(DecodeTest, DrawPageFillsTheTextRowsFromTheTopLine) {
   UseSource(harness::NumberedLines(30));
-  headless::Reset();
-  harness::StartClean();
-  viewer::view = {};
+  popups::FillRect(1, 1, 80, 25, 14, 4, '#');
   viewer::view.topLine = 10;
-  startup::screenRows = 25;
   document::DrawPage();
-  EXPECT_EQ(harness::Trimmed(1), "");
-  EXPECT_EQ(harness::Trimmed(2), "Line 10");
-  EXPECT_EQ(harness::Trimmed(22), "Line 30");
-  EXPECT_EQ(harness::Trimmed(23), "");
+  EXPECT_EQ(headless::RowText(1), std::string(80, '#'));
+  EXPECT_EQ(headless::RowText(25), std::string(80, '#'));
+  EXPECT_EQ(AttrAt(1, 25), 0x4E);
+  for (int row = 2; row <= 22; ++row) {
+    EXPECT_EQ(harness::Trimmed(row), "Line " + std::to_string(row + 8)) << row;
+    EXPECT_EQ(AttrRow(row), Attrs(80, kText)) << row;
+  }
+  EXPECT_EQ(headless::RowText(23), std::string(80, ' '));
+  EXPECT_EQ(headless::RowText(24), std::string(80, ' '));
   EXPECT_EQ(AttrRow(24), Attrs(80, kText));
-  EXPECT_EQ(AttrAt(1, 25), 0x07);
-  EXPECT_EQ(CharAt(1, 25), ' ');
+
+  // A taller text mode: the rows as the text memory holds them.
+  const auto memoryRow = [](int row) {
+    std::string text;
+    for (int col = 1; col <= 80; ++col) text += static_cast<char>(*screen::CellAddress(col, row));
+    return text;
+  };
+  startup::screenRows = 50;
+  viewer::view.topLine = 1;
+  document::DrawPage();
+  EXPECT_EQ(memoryRow(31).substr(0, 8), "Line 30 ");
+  EXPECT_EQ(memoryRow(49), std::string(80, ' '));
+  popups::FillRect(1, 50, 80, 50, 14, 4, '#');
+  document::DrawPage();
+  EXPECT_EQ(memoryRow(50), std::string(80, '#'));
 }
 
 TEST_F(DecodeTest, DocumentSourcesDrawAsWritten) {

@@ -64,7 +64,8 @@ uint8_t MenuStyle() { return document::HeaderByte(document::offset::menuStyle); 
 SchemeAttrs SchemeOfStyle(uint8_t style) {
   const int scheme = style % kSchemeCount == 0 ? kSchemeCount : style % kSchemeCount;
   if (scheme == 1) {
-    return {document::HeaderByte(document::offset::menuNormalAttr), document::HeaderByte(document::offset::menuHighlightAttr)};
+    return {document::HeaderByte(document::offset::menuNormalAttr),
+            document::HeaderByte(document::offset::menuHighlightAttr)};
   }
   return kFixedSchemes[scheme - 2];
 }
@@ -85,6 +86,8 @@ constexpr int kMaxOneColumnSections = 16;
 constexpr int kMaxTwoColumnSections = 32;
 constexpr uint8_t kThreeColumnTitleWidth = 22;  // the gap between two column starts, 24, less 2
 constexpr int kMiddleRow = 14;
+constexpr int kShortList = 7;           // a single column of fewer sections starts a row higher
+constexpr int kTallTwoColumnList = 30;  // two columns of more sections start a row lower
 // The centre column of each column, by the number of columns.
 constexpr std::array<std::array<uint8_t, 3>, 3> kColumnCentres{{{41, 0, 0}, {21, 61, 0}, {17, 41, 65}}};
 
@@ -113,12 +116,12 @@ void ComputeColumnSplit(int n) {
   if (n <= kMaxOneColumnSections) {
     l.columns = 1;
     l.c1 = l.c2 = uint8_t(n);
-    l.top = uint8_t(kMiddleRow - n / 2 - (n < 7 ? 1 : 0) + (n == kMaxOneColumnSections ? 1 : 0));
+    l.top = uint8_t(kMiddleRow - n / 2 - (n < kShortList ? 1 : 0) + (n == kMaxOneColumnSections ? 1 : 0));
   } else if (n <= kMaxTwoColumnSections) {
     l.columns = 2;
     l.c1 = uint8_t((n + 1) / 2);
     l.c2 = uint8_t(n);
-    l.top = uint8_t(kMiddleRow - l.c1 / 2 + (n > 30 ? 1 : 0));
+    l.top = uint8_t(kMiddleRow - l.c1 / 2 + (n > kTallTwoColumnList ? 1 : 0));
   } else {
     const int c1 = n / 3 + (n % 3 != 0 ? 1 : 0);
     const int rest = n - c1;
@@ -263,7 +266,9 @@ void RedrawWithQuitQuestion() {
 constexpr std::array<uint8_t, 2> kQuitAnswers{'Y', 'Q'};
 constexpr std::array<uint8_t, 2> kStayAnswers{kEscape, 'N'};
 
-bool IsOneOf(uint8_t key, const std::array<uint8_t, 2>& answers) { return std::ranges::find(answers, key) != answers.end(); }
+bool IsOneOf(uint8_t key, const std::array<uint8_t, 2>& answers) {
+  return std::ranges::find(answers, key) != answers.end();
+}
 
 // Reads keys until an answer comes; extended keys are no answer, though some scan codes equal
 // the letters (PgDn is Q).
@@ -328,11 +333,11 @@ int ColumnToLeft(int s) {
   if (s <= c1) return std::min(s + c2, Count());
   return s <= c2 ? s - c1 : s - c2 + c1;
 }
-// Three columns, round the columns rightwards (column 3 goes to column 1). A shorter column
-// takes the highlight to its last section.
+// Three columns, round the columns rightwards (column 3 goes to column 1). From column 1 the
+// move is not bounded: the last row of a longer column 1 reaches the top of column 3.
 int ColumnToRight(int s) {
   const int c1 = menuLayout.c1, c2 = menuLayout.c2;
-  if (s <= c1) return std::min(s + c1, c2);
+  if (s <= c1) return s + c1;
   return s <= c2 ? std::min(s - c1 + c2, Count()) : s - c2;
 }
 
@@ -353,7 +358,9 @@ constexpr std::array kExtendedKeys{
 
 void MoveHighlight(uint8_t scan) {
   const auto entry = std::ranges::find(kExtendedKeys, scan, &ExtendedKey::scan);
-  if (entry != kExtendedKeys.end()) selectedSection = uint8_t(entry->byColumns[menuLayout.columns - 1](selectedSection));
+  if (entry == kExtendedKeys.end()) return;
+  const Move move = entry->byColumns[menuLayout.columns - 1];
+  selectedSection = uint8_t(move(selectedSection));
 }
 
 Closing ActOnOrdinaryKey(uint8_t key) {

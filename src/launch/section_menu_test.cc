@@ -205,12 +205,16 @@ INSTANTIATE_TEST_SUITE_P(
         StyleCase{"ZeroIsSchemeTenWithGradients", 0, "vga", 3, 0x9F, 0xF0, kGradientLeft, kGradientRight, 0},
         StyleCase{"FiftyFiveIsResetToTheDocumentsOwnPair", 55, "vga", 3, 0x1E, 0x4F, kGradientLeft, kGradientRight, 1},
         StyleCase{"FiftyIsKept", 50, "vga", 3, 0x9F, 0xF0, Repeat(0xDB, 20), Repeat(0xDB, 19), 50},
-        StyleCase{"ThirtySevenIsSchemeSevenWithDarkShades", 37, "vga", 3, 0x02, 0x20, Repeat(0xB2, 20), Repeat(0xB2, 19), 37},
-        StyleCase{"TwentyFourIsSchemeFourWithMediumShades", 24, "vga", 3, 0x4F, 0x30, Repeat(0xB1, 20), Repeat(0xB1, 19), 24},
-        StyleCase{"ElevenIsTheDocumentsPairWithLightShades", 11, "vga", 3, 0x1E, 0x4F, Repeat(0xB0, 20), Repeat(0xB0, 19), 11},
+        StyleCase{"ThirtySevenIsSchemeSevenWithDarkShades", 37, "vga", 3, 0x02, 0x20, Repeat(0xB2, 20),
+                  Repeat(0xB2, 19), 37},
+        StyleCase{"TwentyFourIsSchemeFourWithMediumShades", 24, "vga", 3, 0x4F, 0x30, Repeat(0xB1, 20),
+                  Repeat(0xB1, 19), 24},
+        StyleCase{"ElevenIsTheDocumentsPairWithLightShades", 11, "vga", 3, 0x1E, 0x4F, Repeat(0xB0, 20),
+                  Repeat(0xB0, 19), 11},
         StyleCase{"TwoIsGreyOnBlack", 2, "vga", 3, 0x07, 0x30, kGradientLeft, kGradientRight, 2},
         StyleCase{"EightIsWhiteOnBrown", 8, "vga", 3, 0x6F, 0xE0, kGradientLeft, kGradientRight, 8},
-        StyleCase{"MonochromeIgnoresTheSchemeAndKeepsAHighStyle", 55, "mda", 7, 0x0F, 0x70, Repeat(0xDB, 20), Repeat(0xDB, 19), 55}),
+        StyleCase{"MonochromeIgnoresTheSchemeAndKeepsAHighStyle", 55, "mda", 7, 0x0F, 0x70, Repeat(0xDB, 20),
+                  Repeat(0xDB, 19), 55}),
     [](const testing::TestParamInfo<StyleCase>& info) { return std::string(info.param.name); });
 
 TEST(SectionMenuColoursTest, OpeningSwitchesBrightBackgroundsOnAgain) {
@@ -287,31 +291,30 @@ TEST_P(HighlightMoveTest, MovesTheBarFromOneTitleToAnother) {
   EXPECT_EQ(highlighted, 1);
   const std::array<int, 3> before{0, menuLayout.c1, menuLayout.c2};
   const int column = c.to <= menuLayout.c1 ? 0 : c.to <= menuLayout.c2 ? 1 : 2;
-  EXPECT_EQ(headless::AttrAt(menuLayout.columnStart[column], menuLayout.top + c.to - before[column]), menuColours.highlight);
+  EXPECT_EQ(headless::AttrAt(menuLayout.columnStart[column], menuLayout.top + c.to - before[column]),
+            menuColours.highlight);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, HighlightMoveTest,
-    testing::Values(MoveCase{"UpFromFirstWrapsToLast", 17, 1, kUp, 17}, MoveCase{"UpGoesBackOne", 17, 5, kUp, 4},
-                    MoveCase{"DownFromLastWrapsToFirst", 17, 17, kDown, 1}, MoveCase{"DownGoesOnOne", 2, 1, kDown, 2},
-                    MoveCase{"HomeGoesToFirst", 34, 20, kHome, 1}, MoveCase{"EndGoesToLast", 34, 3, kEnd, 34},
-                    MoveCase{"LeftInOneColumnStays", 5, 3, kLeft, 3}, MoveCase{"RightInOneColumnStays", 5, 3, kRight, 3},
-                    MoveCase{"RightToTheSameRowOfColumnTwo", 17, 3, kRight, 12},
-                    MoveCase{"LeftFromColumnOneOfTwo", 17, 3, kLeft, 12},
-                    MoveCase{"RightOntoAnEmptyRowGoesToTheLast", 17, 9, kRight, 17},
-                    MoveCase{"LeftFromColumnTwoOfTwo", 17, 17, kLeft, 8},
-                    MoveCase{"RightFromColumnOne", 34, 1, kRight, 13},
-                    MoveCase{"RightFromColumnOneOntoAShorterColumnTwo", 34, 12, kRight, 23},
-                    MoveCase{"RightFromColumnTwo", 34, 13, kRight, 24},
-                    MoveCase{"RightFromColumnTwoOntoAnEmptyRow", 34, 23, kRight, 34},
-                    MoveCase{"RightFromColumnThreeGoesToColumnOne", 34, 24, kRight, 1},
-                    MoveCase{"LeftFromColumnOneGoesToColumnThree", 34, 1, kLeft, 24},
-                    MoveCase{"LeftFromColumnOneOntoAnEmptyRow", 34, 12, kLeft, 34},
-                    MoveCase{"LeftFromColumnTwo", 34, 13, kLeft, 1},
-                    MoveCase{"LeftFromColumnThree", 34, 34, kLeft, 23},
-                    MoveCase{"OtherExtendedKeysDoNothing", 17, 4, kPgDn, 4},
-                    MoveCase{"OtherOrdinaryKeysDoNothing", 17, 4, Key{'x'}, 4},
-                    MoveCase{"ScanCodeOfUpIsNotAnOrdinaryH", 17, 4, Key{'H'}, 4}),
+    testing::Values(
+        MoveCase{"UpFromFirstWrapsToLast", 17, 1, kUp, 17}, MoveCase{"UpGoesBackOne", 17, 5, kUp, 4},
+        MoveCase{"DownFromLastWrapsToFirst", 17, 17, kDown, 1}, MoveCase{"DownGoesOnOne", 2, 1, kDown, 2},
+        MoveCase{"HomeGoesToFirst", 34, 20, kHome, 1}, MoveCase{"EndGoesToLast", 34, 3, kEnd, 34},
+        MoveCase{"LeftInOneColumnStays", 5, 3, kLeft, 3}, MoveCase{"RightInOneColumnStays", 5, 3, kRight, 3},
+        MoveCase{"RightToTheSameRowOfColumnTwo", 17, 3, kRight, 12},
+        MoveCase{"LeftFromColumnOneOfTwo", 17, 3, kLeft, 12},
+        MoveCase{"RightOntoAnEmptyRowGoesToTheLast", 17, 9, kRight, 17},
+        MoveCase{"LeftFromColumnTwoOfTwo", 17, 17, kLeft, 8}, MoveCase{"RightFromColumnOne", 34, 1, kRight, 13},
+        MoveCase{"RightFromTheLastOfALongerColumnOneReachesColumnThree", 34, 12, kRight, 24},
+        MoveCase{"RightFromColumnTwo", 34, 13, kRight, 24},
+        MoveCase{"RightFromColumnTwoOntoAnEmptyRow", 34, 23, kRight, 34},
+        MoveCase{"RightFromColumnThreeGoesToColumnOne", 34, 24, kRight, 1},
+        MoveCase{"LeftFromColumnOneGoesToColumnThree", 34, 1, kLeft, 24},
+        MoveCase{"LeftFromColumnOneOntoAnEmptyRow", 34, 12, kLeft, 34}, MoveCase{"LeftFromColumnTwo", 34, 13, kLeft, 1},
+        MoveCase{"LeftFromColumnThree", 34, 34, kLeft, 23}, MoveCase{"OtherExtendedKeysDoNothing", 17, 4, kPgDn, 4},
+        MoveCase{"OtherOrdinaryKeysDoNothing", 17, 4, Key{'x'}, 4},
+        MoveCase{"ScanCodeOfUpIsNotAnOrdinaryH", 17, 4, Key{'H'}, 4}),
     [](const testing::TestParamInfo<MoveCase>& info) { return std::string(info.param.name); });
 
 // ---- Quitting ------------------------------------------------------------------------------------

@@ -53,7 +53,6 @@ const AdapterProfile* adapter = &kAdapters[0];
 uint8_t videoMode = 3;
 CursorState cursor = kColourUnderline;
 bool brightBackgrounds = false;
-uint8_t printerStatus = kPrinterReady;
 ModeChangeHandler modeChangeHandler = nullptr;
 int knownRows = 25;
 
@@ -79,7 +78,6 @@ void Init() {
   videoMode = adapter->ownMode;
   cursor = kColourUnderline;
   brightBackgrounds = false;
-  printerStatus = kPrinterReady;
   modeChangeHandler = nullptr;
   knownRows = ScreenRows();
 }
@@ -144,9 +142,6 @@ void SetCursorType(uint8_t startLine, uint8_t endLine) {
   cursor.startLine = startLine;
   cursor.endLine = endLine;
 }
-
-uint8_t PrinterStatus() { return printerStatus; }
-void SetPrinterStatus(uint8_t status) { printerStatus = status; }
 
 bool ConfigureAdapter(std::string_view name, int mode) {
   const AdapterProfile* found = FindAdapter(name);

@@ -79,11 +79,10 @@ void SetCursorPosition(uint8_t row, uint8_t column);
 void SetCursorType(uint8_t startLine, uint8_t endLine);
 
 // ---- Printer (int 17h, function 02h) for the first printer --------------------------------------
-// Bit 7 not busy, bit 5 out of paper, bit 4 selected, bit 3 I/O error. Ready (90h) from the start.
+// Bit 7 not busy, bit 5 out of paper, bit 4 selected, bit 3 I/O error; ready is 90h. The port is
+// the printer channel's (platform/printer.h): its target's status, asked for at every call.
 uint8_t PrinterStatus();
 inline constexpr uint8_t kPrinterReady = 0x90;
-// What the printer port reports from now on (the printer channel or a test sets it).
-void SetPrinterStatus(uint8_t status);
 
 // ---- Adapter emulation ---------------------------------------------------------------------------
 // Which adapter the probes above describe and which mode the program starts in. Read once from the
@@ -96,8 +95,8 @@ bool ConfigureAdapter(std::string_view adapter, int videoMode);
 inline constexpr int kAdapterMode = -1;
 
 // The BIOS at power-on: both text memories blank (20h in attribute 07h), cursor at the top left
-// with the underline shape 6..7, attribute bit 7 blinking, printer ready, a "vga" in mode 3, no
-// mode-change handler.
+// with the underline shape 6..7, attribute bit 7 blinking, a "vga" in mode 3, no mode-change
+// handler.
 void Init();
 
 }  // namespace bios

@@ -1,5 +1,5 @@
 // The operating-system services the viewer relies on: console, keyboard, time, environment,
-// file search, text files, heap and program end.
+// file search, text and binary files, the printer device, heap and program end.
 #pragma once
 
 #include <cstddef>
@@ -76,6 +76,41 @@ TextFile* OpenRead(std::string_view path, int& ioResult);
 bool ReadLine(TextFile* file, std::string& line, int& ioResult);
 bool AtEnd(TextFile* file);
 int Close(TextFile* file);
+
+// ---- Binary files ------------------------------------------------------------------------------
+// A file is written under a name of its own beside the one it is meant for, and takes that one's
+// place only when it is complete. I/O results are DOS's, as for text files, with 101 disk write
+// error (the disk is full, or the bytes did not reach it).
+inline constexpr uint8_t kReadOnlyAttr = 0x01;
+inline constexpr uint8_t kDirectoryAttr = 0x10;
+inline constexpr int kDiskWriteError = 101;
+// The exists test (DOS's get file attributes): 0 and the attributes of the file or directory of
+// that name, else the I/O result (2 file not found, 3 path not found). A file that the program may
+// not write, or that nobody may write, counts as read-only.
+int GetFileAttr(std::string_view path, uint8_t& attr);
+struct BinaryFile;
+// A new, empty file under a unique name in the directory that holds `path` (DOS's create temporary
+// file), with the permissions of the file at `path`, or those of a new file when there is none,
+// so that it can take that file's place. `tempPath` gets its name. Null, with the I/O result, when
+// it cannot be made (a missing or read-only directory, for example).
+BinaryFile* CreateTempFile(std::string_view path, std::string& tempPath, int& ioResult);
+// Writes all the bytes, or writes what fits and gives kDiskWriteError.
+int WriteFile(BinaryFile* file, std::string_view bytes);
+// Closes the file once its bytes are on the disk; kDiskWriteError when they may not be there.
+// The file is closed and freed whatever the result.
+int CloseFile(BinaryFile* file);
+int EraseFile(std::string_view path);
+// Gives the file `from` the name `to` in one step: a file called `to` is replaced, never lost or
+// left half-written. When `to` is a symbolic link, the file that it leads to is replaced.
+int RenameFile(std::string_view from, std::string_view to);
+
+// ---- Printer device (the first parallel port, LPT1) ----------------------------------------------
+// Bytes go to the printer in order and unchanged, through a buffer of the channel (platform/printer.h).
+// Errors while sending are ignored; a target that stops taking bytes gets none for the rest of the
+// job. The first bytes after the end of a job begin the next one.
+void PrinterWrite(std::string_view bytes);
+void PrinterFlush();   // what is buffered goes to the printer now
+void PrinterEndJob();  // flushes and ends the job: a spooler's job is handed over to be printed
 
 // ---- Heap --------------------------------------------------------------------------------------
 // The run time's heap lives in one arena of the platform: every block comes from it, so that the

@@ -320,12 +320,14 @@ void DecodeSs3() {
 
 bool IsFinalByte(uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
 
+bool BeginsWithSequenceSoFar(const AddedSequence& entry) {
+  return entry.length >= sequenceLength &&
+         std::memcmp(entry.bytes.data(), sequence.data(), static_cast<size_t>(sequenceLength)) == 0;
+}
+
 const AddedSequence* FindAdded() {
   for (int i = 0; i < addedCount; ++i) {
-    const AddedSequence& entry = added[i];
-    if (entry.length == sequenceLength && std::memcmp(entry.bytes.data(), sequence.data(), sequenceLength) == 0) {
-      return &entry;
-    }
+    if (added[i].length == sequenceLength && BeginsWithSequenceSoFar(added[i])) return &added[i];
   }
   return nullptr;
 }
@@ -333,10 +335,7 @@ const AddedSequence* FindAdded() {
 // True when an added sequence is longer than what has come and begins with it.
 bool AddedContinues() {
   for (int i = 0; i < addedCount; ++i) {
-    const AddedSequence& entry = added[i];
-    if (entry.length > sequenceLength && std::memcmp(entry.bytes.data(), sequence.data(), sequenceLength) == 0) {
-      return true;
-    }
+    if (added[i].length > sequenceLength && BeginsWithSequenceSoFar(added[i])) return true;
   }
   return false;
 }

@@ -164,13 +164,15 @@ short PairFor(int fg, int bg) {
   if (fg < 0 && bg < 0) return 0;
   short& cached = pairCache[(fg + 1) * kColourChoices + bg + 1];
   if (cached != 0) return cached;
-  if (nextPair < COLOR_PAIRS && init_pair(static_cast<short>(nextPair), static_cast<short>(fg), static_cast<short>(bg)) == OK) {
-    cached = static_cast<short>(nextPair++);
-    return cached;
+  const short pair = static_cast<short>(nextPair);
+  if (nextPair < COLOR_PAIRS && init_pair(pair, static_cast<short>(fg), static_cast<short>(bg)) == OK) {
+    ++nextPair;
+    cached = pair;
+    return pair;
   }
   for (int otherFg = 0; otherFg < kColourChoices; ++otherFg) {
-    const short pair = pairCache[otherFg * kColourChoices + bg + 1];
-    if (pair != 0) return pair;
+    const short sameBackground = pairCache[otherFg * kColourChoices + bg + 1];
+    if (sameBackground != 0) return sameBackground;
   }
   return 0;
 }
@@ -281,7 +283,8 @@ void Open(int /*argc*/, char** /*argv*/) {
   terminal::screen = newterm(nullptr, stdout, stdin);
   if (terminal::screen == nullptr) {
     const char* type = std::getenv("TERM");
-    terminal::RefuseToStart(std::string("This viewer does not know the terminal type \"") + (type ? type : "") + "\".");
+    const std::string name = type != nullptr ? type : "";
+    terminal::RefuseToStart("This viewer does not know the terminal type \"" + name + "\".");
   }
   set_term(terminal::screen);
   terminal::SetInputModes();
@@ -320,7 +323,8 @@ void Present(const Frame& frame) {
       const int offset = row * bios::kRowBytes + column * 2;
       const uint8_t ch = frame.cells[offset];
       const uint8_t attr = frame.cells[offset + 1];
-      if (terminal::shownValid && terminal::shown[offset] == ch && terminal::shown[offset + 1] == attr) continue;
+      const bool unchanged = terminal::shown[offset] == ch && terminal::shown[offset + 1] == attr;
+      if (terminal::shownValid && unchanged) continue;
       terminal::DrawCell(row, column, ch, attr, frame.brightBackgrounds, frame.monochrome);
       terminal::shown[offset] = ch;
       terminal::shown[offset + 1] = attr;

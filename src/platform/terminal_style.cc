@@ -12,15 +12,19 @@ namespace {
 constexpr std::array<int, 16> kAnsiColours{0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
 
 // How light each PC colour looks (the luma of the colour adapter's palette, 0-255).
-constexpr std::array<int, 16> kLightness{0, 19, 100, 119, 51, 70, 101, 170, 85, 104, 185, 204, 136, 155, 236, 255};
+constexpr std::array<int, 16> kLightness{0,  19,  100, 119, 51,  70,  101, 170,
+                                         85, 104, 185, 204, 136, 155, 236, 255};
 
 constexpr int kOwnColour = -1;
 constexpr uint8_t kBit7 = 0x80;
 constexpr int kBright = 8;
 constexpr int kBlue = 1;
 
+constexpr CellStyle Plain(int fg, int bg) { return {fg, bg, false, false, false, false, false}; }
+
 CellStyle MonochromeStyle(int fg, int bg) {
-  CellStyle style{kOwnColour, kOwnColour, fg >= kBright, false, false, false, false};
+  CellStyle style = Plain(kOwnColour, kOwnColour);
+  style.bold = fg >= kBright;
   if ((fg & 7) == kBlue && bg == 0) {
     style.underline = true;
   } else if (fg == bg) {
@@ -32,8 +36,10 @@ CellStyle MonochromeStyle(int fg, int bg) {
 }
 
 CellStyle ColourStyle(int fg, int bg, Palette palette) {
-  if (palette == Palette::kSixteen) return {kAnsiColours[fg], kAnsiColours[bg], false, false, false, false, false};
-  return {kAnsiColours[fg & 7], kAnsiColours[bg & 7], fg >= kBright, false, false, false, false};
+  if (palette == Palette::kSixteen) return Plain(kAnsiColours[fg], kAnsiColours[bg]);
+  CellStyle style = Plain(kAnsiColours[fg & 7], kAnsiColours[bg & 7]);
+  style.bold = fg >= kBright;
+  return style;
 }
 
 }  // namespace
@@ -41,7 +47,8 @@ CellStyle ColourStyle(int fg, int bg, Palette palette) {
 CellStyle ReadAttribute(uint8_t attr, Palette palette, bool brightBackgrounds, bool monochrome) {
   const int fg = attr & 0x0F;
   const int bg = brightBackgrounds ? attr >> 4 : (attr >> 4) & 7;
-  CellStyle style = monochrome || palette == Palette::kNone ? MonochromeStyle(fg, bg) : ColourStyle(fg, bg, palette);
+  const bool readAsMonochrome = monochrome || palette == Palette::kNone;
+  CellStyle style = readAsMonochrome ? MonochromeStyle(fg, bg) : ColourStyle(fg, bg, palette);
   style.blink = !brightBackgrounds && (attr & kBit7) != 0;
   return style;
 }

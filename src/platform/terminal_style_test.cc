@@ -20,10 +20,11 @@ struct Case {
 void ExpectStyles(Palette palette, bool monochrome, const std::vector<Case>& cases) {
   for (const Case& c : cases) {
     const CellStyle got = ReadAttribute(c.attr, palette, c.brightBackgrounds, monochrome);
-    EXPECT_EQ(got, c.style) << "attribute " << std::hex << int(c.attr) << (c.brightBackgrounds ? " bright" : " blink")
-                            << ": fg " << std::dec << got.fg << " bg " << got.bg << " bold " << got.bold << " blink "
-                            << got.blink << " reverse " << got.reverse << " underline " << got.underline
-                            << " invisible " << got.invisible;
+    EXPECT_EQ(got, c.style) << "attribute " << std::hex << int(c.attr)
+                            << (c.brightBackgrounds ? " bright" : " blink") << ": fg " << std::dec
+                            << got.fg << " bg " << got.bg << " bold " << got.bold << " blink " << got.blink
+                            << " reverse " << got.reverse << " underline " << got.underline << " invisible "
+                            << got.invisible;
   }
 }
 

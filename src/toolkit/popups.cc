@@ -2,7 +2,6 @@
 #include "toolkit/popups.h"
 
 #include <algorithm>
-#include <cstring>
 #include <new>
 #include <string_view>
 
@@ -36,21 +35,6 @@ std::size_t BufferBytes(const SaveRecord& record) {
   return std::size_t(RectWidth(record.x1, record.x2)) * RectWidth(record.y1, record.y2) * kCellBytes;
 }
 
-// Copies whole cells: one block copy, or with snowCheck cell by cell, each after its retrace wait.
-void CopyCells(uint8_t* to, const uint8_t* from, int cells) {
-  if (!screen::snowCheck) {
-    std::memcpy(to, from, std::size_t(cells) * kCellBytes);
-    return;
-  }
-  for (int i = 0; i < cells * kCellBytes; i += kCellBytes) {
-    screen::WaitForRetrace();
-    std::memcpy(to + i, from + i, kCellBytes);
-  }
-}
-
-// The cells of one rectangle row that lie on the grid.
-int CellsOnGrid(int col, int row, int width) { return std::min(width, screen::CellsToGridEnd(col, row)); }
-
 std::size_t RowOffset(int row, int y1, int width) { return std::size_t(row - y1) * width * kCellBytes; }
 
 // Gives the cell its own character again in the shadow's colours.
@@ -78,14 +62,14 @@ void InitPopUps() {
 void SaveRect(int x1, int y1, int x2, int y2, uint8_t* buffer) {
   const int width = RectWidth(x1, x2);
   for (int row = y1; row <= y2; ++row) {
-    CopyCells(buffer + RowOffset(row, y1, width), screen::CellAddress(x1, row), CellsOnGrid(x1, row, width));
+    screen::ReadCells(x1, row, buffer + RowOffset(row, y1, width), width);
   }
 }
 
 void RestoreRect(int x1, int y1, int x2, int y2, const uint8_t* buffer) {
   const int width = RectWidth(x1, x2);
   for (int row = y1; row <= y2; ++row) {
-    CopyCells(screen::CellAddress(x1, row), buffer + RowOffset(row, y1, width), CellsOnGrid(x1, row, width));
+    screen::WriteCells(x1, row, buffer + RowOffset(row, y1, width), width);
   }
 }
 

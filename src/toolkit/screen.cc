@@ -79,9 +79,25 @@ template <typename Store>
 void ForEachCell(int col, int row, int count, Store store) {
   count = std::min(count, CellsToGridEnd(col, row));
   uint8_t* cell = CellAddress(col, row);
-  for (int i = 0; i < count; ++i, cell += 2) {
-    if (snowCheck) WaitForRetrace();
-    store(cell, i);
+  if (!snowCheck) {
+    for (int i = 0; i < count; ++i) store(cell + 2 * i, i);
+    return;
+  }
+  for (int i = 0; i < count; ++i) {
+    WaitForRetrace();
+    store(cell + 2 * i, i);
+  }
+}
+
+// Copies whole cells: one block copy, or with snowCheck cell by cell, each after its retrace wait.
+void CopyCells(uint8_t* to, const uint8_t* from, int cells) {
+  if (!snowCheck) {
+    std::memcpy(to, from, std::size_t(cells) * 2);
+    return;
+  }
+  for (int i = 0; i < cells * 2; i += 2) {
+    WaitForRetrace();
+    std::memcpy(to + i, from + i, 2);
   }
 }
 
@@ -155,20 +171,23 @@ uint8_t* CellAddress(int col, int row) {
   return bios::TextMemory(videoBase) + (kCells - CellsToGridEnd(col, row)) * 2;
 }
 
+// The stores capture by value, so that the loops do not reload what a cell store might alias.
 void WriteText(int col, int row, Attr attr, std::string_view text) {
-  ForEachCell(col, row, static_cast<int>(text.size()), [&](uint8_t* cell, int i) {
-    cell[0] = static_cast<uint8_t>(text[i]);
+  const char* chars = text.data();
+  ForEachCell(col, row, static_cast<int>(text.size()), [chars, attr](uint8_t* cell, int i) {
+    cell[0] = static_cast<uint8_t>(chars[i]);
     cell[1] = attr;
   });
 }
 
 void WriteChars(int col, int row, std::string_view text) {
+  const char* chars = text.data();
   ForEachCell(col, row, static_cast<int>(text.size()),
-              [&](uint8_t* cell, int i) { cell[0] = static_cast<uint8_t>(text[i]); });
+              [chars](uint8_t* cell, int i) { cell[0] = static_cast<uint8_t>(chars[i]); });
 }
 
 void WriteAttrs(int col, int row, Attr attr, uint16_t count) {
-  ForEachCell(col, row, count, [&](uint8_t* cell, int) { cell[1] = attr; });
+  ForEachCell(col, row, count, [attr](uint8_t* cell, int) { cell[1] = attr; });
 }
 
 void WriteTextColours(int col, int row, uint8_t fg, uint8_t bg, std::string_view text) {
@@ -213,6 +232,14 @@ void DrawFrame(int x1, int y1, int x2, int y2, uint8_t fg, uint8_t bg, FrameStyl
 void DrawPanel(int x1, int y1, int x2, int y2, uint8_t fg, uint8_t bg, FrameStyle style) {
   ClearRect(x1, y1, x2, y2, fg, bg);
   DrawFrame(x1 + 1, y1, x2 - 1, y2, fg, bg, style);
+}
+
+void WriteCells(int col, int row, const uint8_t* cells, int count) {
+  CopyCells(CellAddress(col, row), cells, std::clamp(count, 0, CellsToGridEnd(col, row)));
+}
+
+void ReadCells(int col, int row, uint8_t* cells, int count) {
+  CopyCells(cells, CellAddress(col, row), std::clamp(count, 0, CellsToGridEnd(col, row)));
 }
 
 std::string_view RepeatChar(uint8_t ch, uint8_t count) {

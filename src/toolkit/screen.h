@@ -54,6 +54,12 @@ void ClearRect(int x1, int y1, int x2, int y2, uint8_t fg, uint8_t bg);
 void DrawFrame(int x1, int y1, int x2, int y2, uint8_t fg, uint8_t bg, FrameStyle style);
 void DrawPanel(int x1, int y1, int x2, int y2, uint8_t fg, uint8_t bg, FrameStyle style);
 
+// Raw two-byte cells (character, attribute) between a buffer and consecutive screen cells from
+// (col, row), as far as the grid reaches: one block copy, or cell by cell after each retrace wait
+// when snowCheck is set.
+void WriteCells(int col, int row, const uint8_t* cells, int count);
+void ReadCells(int col, int row, uint8_t* cells, int count);
+
 // Strings of repeated characters (code page 437 bytes).
 std::string_view RepeatChar(uint8_t ch, uint8_t count);    // count copies, up to 255
 std::string_view RepeatChar80(uint8_t count, uint8_t ch);  // 0: empty, 1..80: that many, above 80: one

@@ -109,7 +109,9 @@ TEST_F(ScreenTest, WriteCentredPutsAnOddSpareColumnOnTheRight) {
     const std::size_t shown = std::min<std::size_t>(c.text.size(), 80);
     const int end = c.start + static_cast<int>(shown);  // first column behind the text, may be on row 8
     EXPECT_EQ((headless::RowText(7) + headless::RowText(8)).substr(c.start - 1, shown), c.text.substr(0, shown)) << c.text;
-    if (c.start > 1) EXPECT_EQ(AttrAt(c.start - 1, 7), 0x07) << c.text;
+    if (c.start > 1) {
+      EXPECT_EQ(AttrAt(c.start - 1, 7), 0x07) << c.text;
+    }
     EXPECT_EQ(AttrAt(c.start, 7), 0x4F) << c.text;
     EXPECT_EQ(AttrAt((end - 1) % 80 + 1, 7 + (end - 1) / 80), 0x07) << c.text;
   }

@@ -1,8 +1,72 @@
-// The information pop-up (not shown yet: the key does nothing).
+// The information pop-up: the document's information lines centred in a framed window over the page.
 #include "viewer/info.h"
+
+#include <algorithm>
+
+#include "document/package.h"
+#include "main/startup.h"
+#include "platform/dos.h"
+#include "toolkit/input.h"
+#include "toolkit/popups.h"
+#include "toolkit/screen.h"
+#include "viewer/mainloop.h"
+#include "viewer/status.h"
 
 namespace viewer {
 
-void ShowInfo() {}
+namespace {
+
+constexpr int kLeft = 8, kTop = 6, kRight = 72, kBottom = 20;
+constexpr int kLinesLeft = 10, kLinesRight = 70;
+constexpr int kFirstLineRow = kTop + 2;
+constexpr screen::FrameStyle kSingleFrame = 1;
+constexpr std::size_t kMaxInfoLineLength = document::kInfoLineSlot - 1;
+
+// Set when the screen changed its size while the window was open: the cells it saved no longer
+// match the page.
+bool screenChanged = false;
+
+struct PopUpColours {
+  uint8_t fg, bg;
+};
+
+PopUpColours Colours() { return screen::IsColourDisplay() ? PopUpColours{15, 1} : PopUpColours{7, 0}; }
+
+std::string_view InfoLine(int i) {
+  const std::string_view line = document::HeaderString(document::offset::infoLineBase + document::kInfoLineSlot * i);
+  return line.substr(0, kMaxInfoLineLength);
+}
+
+void DrawInfoLines() {
+  const PopUpColours c = Colours();
+  const int count = std::min<int>(document::HeaderByte(document::offset::infoLineCount), document::kMaxInfoLines);
+  for (int i = 1; i <= count; ++i) screen::WriteCentred(kLinesLeft, kLinesRight, kFirstLineRow - 1 + i, c.fg, c.bg, InfoLine(i));
+}
+
+// After a change of the screen's size: the page and the window again, over the new screen.
+void RedrawWithInfo() {
+  screenChanged = true;
+  RedrawView();
+  const PopUpColours c = Colours();
+  screen::DrawPanel(kLeft, kTop, kRight, kBottom, c.fg, c.bg, kSingleFrame);
+  DrawInfoLines();
+}
+
+}  // namespace
+
+void ShowInfo() {
+  const PopUpColours c = Colours();
+  popups::OpenPopUp(kLeft, kTop, kRight, kBottom, c.fg, c.bg, kSingleFrame);
+  dos::SetTextAttr(screen::MakeAttr(c.fg, c.bg));
+  DrawInfoLines();
+  screenChanged = false;
+  void (*const previousRedraw)() = startup::redrawScreen;
+  startup::redrawScreen = RedrawWithInfo;
+  input::ReadKeyCode();
+  startup::redrawScreen = previousRedraw;
+  popups::ClosePopUp();
+  if (screenChanged) RedrawView();
+  ResetConsoleAttr();
+}
 
 }  // namespace viewer

@@ -107,7 +107,6 @@ int ReadAvailable(Terminal& t) {
     if (n == 0 || errno != EAGAIN) t.outputEnded = true;  // EIO: no program side open any more
     break;
   }
-  vterm_screen_flush_damage(t.screen);
   return total;
 }
 

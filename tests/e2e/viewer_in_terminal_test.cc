@@ -120,8 +120,8 @@ TEST(ViewerInTerminal, PagesAndScrollsThroughTheManualAndQuitsWithQ) {
   ExpectTerminalGivenBack(t);
 }
 
-// Esc in the section menu asks first; keys other than the answers leave the question standing,
-// N takes it away, and Y ends the program.
+// Esc in the section menu asks first; the question ignores other keys (C would close the menu),
+// N takes it away and leaves the menu, and Y ends the program.
 TEST(ViewerInTerminal, SectionMenuAsksBeforeQuittingOnEscape) {
   Terminal t;
   StartProgram(t, "bookview");
@@ -129,6 +129,7 @@ TEST(ViewerInTerminal, SectionMenuAsksBeforeQuittingOnEscape) {
 
   e2e::Press(t, VTERM_KEY_ESCAPE);
   ASSERT_TRUE(Shows(t, "Quit ? (Y/N)"));
+  e2e::Send(t, "c");
   e2e::Send(t, "n");
   ASSERT_TRUE(e2e::WaitUntil(t, [&] { return ScreenDump(t).find("Quit ? (Y/N)") == std::string::npos; }))
       << ScreenDump(t);

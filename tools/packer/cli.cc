@@ -78,7 +78,7 @@ std::vector<Output> PackAll(const fs::path& outDir, const std::vector<std::strin
   for (const Document& doc : documents) {
     const Package package = Pack(doc, table);
     outputs.push_back({outDir / (fs::path(doc.file).stem().string() + "_package.cc"), PackageSource(package)});
-    out << Str(doc.file, ": ", doc.lines.size(), " lines, ", package.plainBytes, " bytes plain, ", package.codedBytes, " bytes coded (",
+    out << Str(doc.file, ": ", doc.lines.size(), doc.lines.size() == 1 ? " line, " : " lines, ", package.plainBytes, " bytes plain, ", package.codedBytes, " bytes coded (",
                Percent(package.codedBytes, package.plainBytes), ")\n");
   }
   return outputs;

@@ -18,7 +18,9 @@ using corpus::Occurrence;
 constexpr int kClasses = 5;
 constexpr std::array<int, kClasses> kQuota{5, 19, 24, 38, 42};  // phrases of 6, 5, 4, 3, 2 characters
 constexpr int kCandidatesPerLength = 500;
-constexpr int kMaxRounds = 20;     // swap rounds; the search usually settles long before
+// Work the swaps may take, in codings of every segment: a fixed amount, so that the result is the
+// same on every run and the time grows only with the text. The first round brings most.
+constexpr long kSwapWork = 80;
 constexpr int kSwapsTried = 16;    // best outside candidates tried per class and round
 constexpr int kWeakestTried = 8;   // least useful phrases of a class offered for a swap
 
@@ -35,6 +37,7 @@ struct Search {
   long total = 0;                                // weighted sum of segmentCost
   std::vector<uint32_t> mark;                    // per segment, for collecting unions
   uint32_t markRound = 0;
+  long work = 0;  // segments coded so far by Change
 };
 
 Search StartSearch(const Corpus& c) {
@@ -68,6 +71,7 @@ long Change(Search& s, int32_t in, int32_t out, bool keep) {
       if (s.mark[seg] == s.markRound) continue;
       s.mark[seg] = s.markRound;
       const int cost = corpus::SegmentCost(s.c, seg, s.chosen);
+      ++s.work;
       change += long(cost - s.segmentCost[seg]) * s.c.segments[seg].weight;
       if (keep) s.segmentCost[seg] = cost;
     }
@@ -88,22 +92,15 @@ long Change(Search& s, int32_t in, int32_t out, bool keep) {
 // current table: the bytes the candidate would save used alone at each of its occurrences, summed.
 void AddGains(const Search& s, uint32_t seg, long sign, std::vector<long>& gain) {
   const Corpus& c = s.c;
-  std::array<int, corpus::kMaxSegment + corpus::kMaxLength + 1> before, after;
+  corpus::Costs before, after;
+  corpus::CostsToEnd(c, seg, s.chosen, after);
   const uint32_t n = c.segments[seg].length;
   const long weight = sign * c.segments[seg].weight;
-  const Occurrence* first = c.occurrences.data() + c.segments[seg].firstOccurrence;
+  const Occurrence* o = c.occurrences.data() + c.segments[seg].firstOccurrence;
   const Occurrence* last = c.occurrences.data() + c.segments[seg + 1].firstOccurrence;
-  after[n] = 0;
-  const Occurrence* o = last;
-  for (uint32_t i = n; i-- > 0;) {
-    after[i] = after[i + 1] + 1;
-    for (; o > first && o[-1].offset == i; --o) {
-      if (s.chosen[o[-1].candidate]) after[i] = std::min(after[i], after[i + o[-1].length] + 1);
-    }
-  }
+  // before[i]: the fewest bytes the characters up to i code to.
   std::fill(before.begin() + 1, before.begin() + n + corpus::kMaxLength + 1, INT32_MAX / 2);
   before[0] = 0;
-  o = first;
   for (uint32_t i = 0; i < n; ++i) {
     before[i + 1] = std::min(before[i + 1], before[i] + 1);
     for (; o < last && o->offset == i; ++o) {
@@ -121,19 +118,11 @@ void AddGains(const Search& s, uint32_t seg, long sign, std::vector<long>& gain)
 // (the longest phrase taken on a tie).
 void AddSavings(const Search& s, uint32_t seg, std::vector<long>& saving) {
   const Corpus& c = s.c;
-  std::array<int, corpus::kMaxSegment + corpus::kMaxLength + 1> after;
+  corpus::Costs after;
+  corpus::CostsToEnd(c, seg, s.chosen, after);
   const uint32_t n = c.segments[seg].length;
-  const Occurrence* first = c.occurrences.data() + c.segments[seg].firstOccurrence;
+  const Occurrence* o = c.occurrences.data() + c.segments[seg].firstOccurrence;
   const Occurrence* last = c.occurrences.data() + c.segments[seg + 1].firstOccurrence;
-  after[n] = 0;
-  const Occurrence* o = last;
-  for (uint32_t i = n; i-- > 0;) {
-    after[i] = after[i + 1] + 1;
-    for (; o > first && o[-1].offset == i; --o) {
-      if (s.chosen[o[-1].candidate]) after[i] = std::min(after[i], after[i + o[-1].length] + 1);
-    }
-  }
-  o = first;
   for (uint32_t i = 0; i < n;) {
     while (o < last && o->offset < i) ++o;
     const Occurrence* end = o;
@@ -203,37 +192,51 @@ void PickGreedily(Search& s) {
   }
 }
 
-// The members of a class that save least, by their exact loss when they leave, fewest first.
-std::vector<int32_t> Weakest(Search& s, const Scores& scores, int cls) {
+// A candidate with the exact change of the total that adding or removing it alone makes.
+struct Priced {
+  long change;
+  int32_t id;
+  bool operator<(const Priced& o) const { return change != o.change ? change < o.change : id < o.id; }
+};
+
+// The members of a class that save least, with their exact loss when they leave, least first.
+std::vector<Priced> Weakest(Search& s, const Scores& scores, int cls) {
   std::vector<int32_t> weak = s.members[cls];
   const auto bySaving = [&](int32_t a, int32_t b) { return scores.saving[a] != scores.saving[b] ? scores.saving[a] < scores.saving[b] : a < b; };
   const std::size_t keep = std::min(weak.size(), std::size_t(kWeakestTried));
   std::partial_sort(weak.begin(), weak.begin() + keep, weak.end(), bySaving);
-  weak.resize(keep);
-  std::vector<std::pair<long, int32_t>> loss;
-  for (int32_t id : weak) loss.emplace_back(Change(s, kNone, id, false), id);
-  std::sort(loss.begin(), loss.end());
-  for (std::size_t i = 0; i < weak.size(); ++i) weak[i] = loss[i].second;
-  return weak;
+  std::vector<Priced> priced;
+  for (std::size_t i = 0; i < keep; ++i) priced.push_back({Change(s, kNone, weak[i], false), weak[i]});
+  std::sort(priced.begin(), priced.end());
+  return priced;
 }
 
-// Tries to swap promising outside candidates for weak members; true when the total shrank.
-bool SwapRound(Search& s) {
+// The outside candidates of a class with the best estimated gain, with their exact change when
+// they join, best first.
+std::vector<Priced> Strongest(Search& s, const Scores& scores, int cls) {
+  std::vector<Priced> priced;
+  for (int32_t id : BestOutside(s, scores.gain, cls, kSwapsTried)) priced.push_back({Change(s, id, kNone, false), id});
+  std::sort(priced.begin(), priced.end());
+  return priced;
+}
+
+// Swaps strong outside candidates for weak members of the same class, each candidate for the
+// weakest member whose swap shrinks the exact total (the two may interact, so every pair is
+// tried), until the work reaches `limit`; true when some swap was kept.
+bool SwapRound(Search& s, long limit) {
   const Scores scores = Score(s);
   bool improved = false;
   for (int cls = 0; cls < kClasses; ++cls) {
-    std::vector<int32_t> weak = Weakest(s, scores, cls);
-    for (int32_t in : BestOutside(s, scores.gain, cls, kSwapsTried)) {
-      long best = 0;
-      std::size_t bestAt = weak.size();
-      for (std::size_t k = 0; k < weak.size(); ++k) {
-        const long change = Change(s, in, weak[k], false);
-        if (change < best) best = change, bestAt = k;
+    std::vector<Priced> weak = Weakest(s, scores, cls);
+    for (const Priced& in : Strongest(s, scores, cls)) {
+      for (auto out = weak.begin(); out != weak.end(); ++out) {
+        if (s.work >= limit) return improved;
+        if (Change(s, in.id, out->id, false) >= 0) continue;
+        Change(s, in.id, out->id, true);
+        weak.erase(out);
+        improved = true;
+        break;
       }
-      if (bestAt == weak.size()) continue;
-      Change(s, in, weak[bestAt], true);
-      weak[bestAt] = in;
-      improved = true;
     }
   }
   return improved;
@@ -267,7 +270,8 @@ PhraseTableBytes ChoosePhrases(const std::vector<Document>& documents) {
   const Corpus c = corpus::Build(documents, kCandidatesPerLength);
   Search s = StartSearch(c);
   PickGreedily(s);
-  for (int round = 0; round < kMaxRounds && SwapRound(s); ++round) {
+  const long limit = s.work + kSwapWork * long(corpus::SegmentCount(c));
+  while (s.work < limit && SwapRound(s, limit)) {
   }
   return TableOf(s);
 }

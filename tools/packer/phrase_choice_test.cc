@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -81,14 +83,43 @@ TEST(ChoosePhrases, SameSourcesGiveTheSameBytes) {
   }
 }
 
-TEST(ChoosePhrases, CodesTheManualToAtMost55PercentOfItsPlainText) {
-  std::vector<Document> docs;
-  for (const char* name : {"bookview.txt", "formview.txt", "agentview.txt"}) {
-    if (const auto source = packer_testing::PackagesSource(name)) docs.push_back(Parse(name, *source));
+// The table a plain pick makes: for each length the substrings with most occurrences times
+// length less one, counted in the text lines.
+PhraseTableBytes FrequencyTable(const std::vector<Document>& docs) {
+  std::map<std::string, long> counts;
+  for (const Document& doc : docs) {
+    for (const SourceLine& line : doc.lines) {
+      if (line.cell || line.literal) continue;
+      for (std::size_t i = 0; i < line.bytes.size(); ++i) {
+        for (std::size_t length = 2; length <= 6 && i + length <= line.bytes.size(); ++length) {
+          const std::string phrase = line.bytes.substr(i, length);
+          if (std::all_of(phrase.begin(), phrase.end(), [](char c) { return c >= ' ' && c < '~'; })) ++counts[phrase];
+        }
+      }
+    }
   }
-  if (docs.empty() || docs[0].file != "bookview.txt") GTEST_SKIP() << "no manual in " << PACKAGES_DIR;
-  const Package manual = Pack(docs[0], ChoosePhrases(docs));
-  EXPECT_LE(double(manual.codedBytes), 0.55 * double(manual.plainBytes)) << manual.codedBytes << " of " << manual.plainBytes;
+  std::vector<std::string> phrases;
+  const int quotas[] = {5, 19, 24, 38, 42};
+  for (int cls = 0; cls < 5; ++cls) {
+    std::vector<std::pair<long, std::string>> ranked;
+    for (const auto& [phrase, count] : counts) {
+      if (int(phrase.size()) == 6 - cls) ranked.emplace_back(-count * long(phrase.size() - 1), phrase);
+    }
+    std::sort(ranked.begin(), ranked.end());
+    for (int i = 0; i < quotas[cls] && i < int(ranked.size()); ++i) phrases.push_back(ranked[i].second);
+  }
+  return packer_testing::TableWith(phrases);
+}
+
+std::size_t CodedBytes(const std::vector<Document>& docs, const PhraseTableBytes& table) {
+  std::size_t total = 0;
+  for (const Document& doc : docs) total += Pack(doc, table).codedBytes;
+  return total;
+}
+
+TEST(ChoosePhrases, CodesFarShorterThanAPickByFrequency) {
+  const std::vector<Document> docs = Documents();
+  EXPECT_LT(double(CodedBytes(docs, ChoosePhrases(docs))), 0.93 * double(CodedBytes(docs, FrequencyTable(docs))));
 }
 
 }  // namespace

@@ -5,8 +5,6 @@
 #include <array>
 #include <map>
 #include <unordered_map>
-#include <cstdlib>
-#include <cmath>
 
 #include "document/package.h"
 #include "packer/line_coding.h"
@@ -16,13 +14,13 @@ namespace packer::corpus {
 namespace {
 
 // Runs of phrase characters in the codable part of one line, each at least two long.
-void AddRuns(std::map<std::string, int>& runs, std::string_view line, uint8_t pageBreak, int weight) {
+void AddRuns(std::map<std::string, int>& runs, std::string_view line, uint8_t pageBreak) {
   std::size_t i = coding::CodableStart(line);
   while (i < line.size()) {
     while (i < line.size() && !coding::PhraseChar(uint8_t(line[i]), pageBreak)) ++i;
     std::size_t end = i;
     while (end < line.size() && coding::PhraseChar(uint8_t(line[end]), pageBreak)) ++end;
-    if (end - i >= std::size_t(kMinLength)) runs[std::string(line.substr(i, end - i))] += weight;
+    if (end - i >= std::size_t(kMinLength)) ++runs[std::string(line.substr(i, end - i))];
     i = end;
   }
 }
@@ -104,13 +102,8 @@ Corpus Build(const std::vector<Document>& documents, int perLength) {
   for (const Document& doc : documents) {
     if (!doc.phraseCoded) continue;
     const uint8_t pageBreak = doc.header[document::offset::pageBreakChar];
-    std::size_t plain = 0;
-    for (const SourceLine& line : doc.lines) plain += line.bytes.size() + 1;
-    const char* e = getenv("POW");
-    const double pw = e ? atof(e) : 0;
-    const int weight = std::max<int>(1, int(std::pow(plain / 1000.0, pw) * 100));
     for (const SourceLine& line : doc.lines) {
-      if (!line.cell && !line.literal) AddRuns(runs, line.bytes, pageBreak, weight);
+      if (!line.cell && !line.literal) AddRuns(runs, line.bytes, pageBreak);
     }
   }
   Corpus c;
@@ -139,19 +132,23 @@ Corpus Build(const std::vector<Document>& documents, int perLength) {
   return c;
 }
 
-int SegmentCost(const Corpus& c, uint32_t s, const std::vector<uint8_t>& chosen) {
+void CostsToEnd(const Corpus& c, uint32_t s, const std::vector<uint8_t>& chosen, Costs& costs) {
   const Segment& seg = c.segments[s];
-  std::array<uint16_t, kMaxSegment + kMaxLength + 1> cost{};
-  uint32_t k = c.segments[s + 1].firstOccurrence;
+  const Occurrence* first = c.occurrences.data() + seg.firstOccurrence;
+  const Occurrence* o = c.occurrences.data() + c.segments[s + 1].firstOccurrence;
+  costs[seg.length] = 0;
   for (uint32_t i = seg.length; i-- > 0;) {
-    int best = cost[i + 1] + 1;
-    for (; k > seg.firstOccurrence && c.occurrences[k - 1].offset == i; --k) {
-      const Occurrence& o = c.occurrences[k - 1];
-      if (chosen[o.candidate]) best = std::min(best, cost[i + o.length] + 1);
+    costs[i] = costs[i + 1] + 1;
+    for (; o > first && o[-1].offset == i; --o) {
+      if (chosen[o[-1].candidate]) costs[i] = std::min(costs[i], costs[i + o[-1].length] + 1);
     }
-    cost[i] = uint16_t(best);
   }
-  return cost[0];
+}
+
+int SegmentCost(const Corpus& c, uint32_t s, const std::vector<uint8_t>& chosen) {
+  Costs costs;
+  CostsToEnd(c, s, chosen, costs);
+  return costs[0];
 }
 
 }  // namespace packer::corpus

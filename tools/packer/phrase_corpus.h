@@ -3,6 +3,7 @@
 // phrases occur.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -46,6 +47,12 @@ struct Corpus {
 Corpus Build(const std::vector<Document>& documents, int perLength);
 
 inline std::size_t SegmentCount(const Corpus& c) { return c.segments.size() - 1; }
+
+// Per position i of a segment: the fewest bytes its characters from i to the end code to.
+using Costs = std::array<int, kMaxSegment + kMaxLength + 1>;
+
+// The costs of segment s when the candidates with chosen[c] != 0 are the phrases.
+void CostsToEnd(const Corpus& c, uint32_t s, const std::vector<uint8_t>& chosen, Costs& costs);
 
 // Fewest bytes segment s codes to when the candidates with chosen[c] != 0 are the phrases.
 int SegmentCost(const Corpus& c, uint32_t s, const std::vector<uint8_t>& chosen);

@@ -1,0 +1,15 @@
+// State of the file services: the write fault that the tests inject through the headless back end.
+#pragma once
+
+#include <cstdint>
+
+namespace dos {
+
+inline constexpr int64_t kNoWriteFault = -1;
+// Bytes that WriteFile still puts on the disk before it fails as on a full disk; kNoWriteFault:
+// writes never fail on purpose.
+extern int64_t bytesBeforeWriteFault;
+
+void InitFiles();  // no write fault
+
+}  // namespace dos

@@ -1,0 +1,324 @@
+// The printer channel: the first parallel port's bytes go to a device file, a spooler command or a
+// plain file, one job at a time, and the port's status is that of the target.
+#include "platform/printer.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#ifdef __linux__
+#include <linux/lp.h>
+#endif
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <thread>
+
+#include "platform/bios.h"
+#include "platform/dos.h"
+
+extern char** environ;
+
+namespace dos {
+
+PrinterTarget printerTarget;
+int printerStallLimitMs = kDefaultStallLimitMs;
+int spoolerEndWaitMs = kDefaultSpoolerEndWaitMs;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kBufferBytes = 4096;
+constexpr int kRoomWaitMs = 10;                 // one wait for a target to take bytes again
+constexpr auto kBusyRetry = std::chrono::milliseconds(1);
+constexpr auto kSpoolerPoll = std::chrono::milliseconds(5);
+constexpr std::string_view kDevicePrefix = "device:";
+constexpr std::string_view kCommandPrefix = "command:";
+constexpr std::string_view kFilePrefix = "file:";
+constexpr std::string_view kDeviceDirectory = "/dev/";
+constexpr std::string_view kUsbMark = "/usb/";
+constexpr uint8_t kStatusLines = 0xF8;
+constexpr uint8_t kInvertedLines = 0x48;  // acknowledge and error are active low on the port
+constexpr uint8_t kNotBusy = 0x80;
+
+// The job under way: it begins with the first bytes that leave the buffer.
+struct Job {
+  int fd = -1;
+  pid_t spooler = -1;
+  bool dead = false;  // the target could not be reached, or stopped taking bytes
+  std::string buffer;
+};
+Job job;
+// Spoolers that had not finished when their job ended; reaped later so none stays a zombie.
+std::vector<pid_t> unfinishedSpoolers;
+
+// SIGPIPE is ignored while bytes go to a target, so that a spooler that has gone away gives an
+// error to the write instead of ending the viewer.
+class IgnoringSigpipe {
+ public:
+  IgnoringSigpipe() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &previous_);
+  }
+  ~IgnoringSigpipe() { sigaction(SIGPIPE, &previous_, nullptr); }
+  IgnoringSigpipe(const IgnoringSigpipe&) = delete;
+  IgnoringSigpipe& operator=(const IgnoringSigpipe&) = delete;
+
+ private:
+  struct sigaction previous_ {};
+};
+
+int ElapsedMs(Clock::time_point since) {
+  return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count());
+}
+
+// Waits a little for room in the target. A target that cannot be polled says it has room at once;
+// then a short sleep keeps the retries from spinning.
+void WaitForRoom(int fd) {
+  pollfd watch{fd, POLLOUT, 0};
+  if (poll(&watch, 1, kRoomWaitMs) > 0) std::this_thread::sleep_for(kBusyRetry);
+}
+
+// Every byte, or false once the target fails or takes nothing for printerStallLimitMs.
+bool SendAll(int fd, std::string_view bytes) {
+  const IgnoringSigpipe guard;
+  Clock::time_point lastProgress = Clock::now();
+  while (!bytes.empty()) {
+    const ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+      lastProgress = Clock::now();
+      continue;
+    }
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
+    if (ElapsedMs(lastProgress) >= printerStallLimitMs) return false;
+    WaitForRoom(fd);
+  }
+  return true;
+}
+
+std::vector<std::string> Words(std::string_view text) {
+  std::vector<std::string> words;
+  std::size_t at = 0;
+  while ((at = text.find_first_not_of(' ', at)) != std::string_view::npos) {
+    const std::size_t end = std::min(text.find(' ', at), text.size());
+    words.emplace_back(text.substr(at, end - at));
+    at = end;
+  }
+  return words;
+}
+
+bool IsExecutableFile(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+// Whether the program would be found as execvp finds it: a name with a slash as it stands, any
+// other along PATH.
+bool ProgramFound(const std::string& program) {
+  if (program.find('/') != std::string::npos) return IsExecutableFile(program);
+  const char* path = std::getenv("PATH");
+  const std::string_view dirs(path == nullptr ? "" : path);
+  for (std::size_t start = 0; start <= dirs.size();) {
+    const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+    const std::string dir(dirs.substr(start, end - start));
+    if (IsExecutableFile((dir.empty() ? "." : dir) + "/" + program)) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+int OpenDevice() { return open(printerTarget.path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); }
+
+int OpenFile() {
+  return open(printerTarget.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+}
+
+// Starts the spooler with a pipe on its standard input; its own output goes nowhere, so that it
+// cannot write over the viewer's screen. Gives the pipe's end to write to, or -1.
+int StartSpooler() {
+  std::array<int, 2> pipeEnds{};
+  if (pipe2(pipeEnds.data(), O_CLOEXEC) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], STDIN_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none, pipeSignal;
+  sigemptyset(&none);
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &pipeSignal);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  std::vector<char*> argv;
+  for (std::string& word : printerTarget.command) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const int failed = posix_spawnp(&job.spooler, argv[0], &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipeEnds[0]);
+  if (failed != 0) {
+    job.spooler = -1;
+    close(pipeEnds[1]);
+    return -1;
+  }
+  fcntl(pipeEnds[1], F_SETFL, fcntl(pipeEnds[1], F_GETFL) | O_NONBLOCK);
+  return pipeEnds[1];
+}
+
+uint8_t Ready() { return bios::kPrinterReady; }
+uint8_t Unreachable() { return kPrinterUnreachable; }
+
+// A device that answers the line printer's status request reports its lines; one that does not
+// is ready when it can be opened.
+uint8_t DeviceStatus() {
+  const int fd = OpenDevice();
+  if (fd < 0) return kPrinterUnreachable;
+  uint8_t status = bios::kPrinterReady;
+#ifdef __linux__
+  int raw = 0;
+  if (ioctl(fd, LPGETSTATUS, &raw) == 0) {
+    status = PortStatusByte(static_cast<uint8_t>(raw), printerTarget.path.find(kUsbMark) != std::string::npos);
+  }
+#endif
+  close(fd);
+  return status;
+}
+
+uint8_t CommandStatus() { return ProgramFound(printerTarget.command.front()) ? bios::kPrinterReady : kPrinterUnreachable; }
+
+uint8_t FileStatus() {
+  const int fd = OpenFile();
+  if (fd < 0) return kPrinterUnreachable;
+  close(fd);
+  return bios::kPrinterReady;
+}
+
+int OpenNothing() { return -1; }
+
+// What each kind of target does for the status request and at the start of a job.
+struct TargetHandling {
+  PrinterTargetKind kind;
+  uint8_t (*status)();
+  int (*open)();
+};
+constexpr std::array<TargetHandling, 4> kHandling{{
+    {PrinterTargetKind::kNone, Unreachable, OpenNothing},
+    {PrinterTargetKind::kDevice, DeviceStatus, OpenDevice},
+    {PrinterTargetKind::kCommand, CommandStatus, StartSpooler},
+    {PrinterTargetKind::kFile, FileStatus, OpenFile},
+}};
+
+const TargetHandling& Handling() {
+  return *std::ranges::find(kHandling, printerTarget.kind, &TargetHandling::kind);
+}
+
+// The job's target, opened when its first bytes go out; false when it cannot be reached.
+bool JobOpen() {
+  if (job.fd < 0 && !job.dead) {
+    job.fd = Handling().open();
+    job.dead = job.fd < 0;
+  }
+  return !job.dead;
+}
+
+void ReapUnfinishedSpoolers() {
+  std::erase_if(unfinishedSpoolers, [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
+}
+
+// Waits up to spoolerEndWaitMs for the spooler to finish; one that takes longer runs on alone.
+void AwaitSpooler(pid_t pid) {
+  const Clock::time_point start = Clock::now();
+  while (waitpid(pid, nullptr, WNOHANG) == 0) {
+    if (ElapsedMs(start) >= spoolerEndWaitMs) {
+      unfinishedSpoolers.push_back(pid);
+      return;
+    }
+    std::this_thread::sleep_for(kSpoolerPoll);
+  }
+}
+
+// A setting's target; false when the setting means nothing.
+bool ParseTarget(std::string_view setting, PrinterTarget& target) {
+  target = {};
+  if (setting.empty()) return true;
+  if (setting.starts_with(kCommandPrefix)) {
+    target.kind = PrinterTargetKind::kCommand;
+    target.command = Words(setting.substr(kCommandPrefix.size()));
+    return !target.command.empty();
+  }
+  if (setting.starts_with(kDevicePrefix)) {
+    target.kind = PrinterTargetKind::kDevice;
+    target.path = setting.substr(kDevicePrefix.size());
+  } else if (setting.starts_with(kFilePrefix)) {
+    target.kind = PrinterTargetKind::kFile;
+    target.path = setting.substr(kFilePrefix.size());
+  } else if (setting.starts_with(kDeviceDirectory)) {
+    target.kind = PrinterTargetKind::kDevice;
+    target.path = setting;
+  }
+  return !target.path.empty();
+}
+
+}  // namespace
+
+void PrinterWrite(std::string_view bytes) {
+  if (printerTarget.kind == PrinterTargetKind::kNone) return;
+  job.buffer.append(bytes);
+  if (job.buffer.size() >= kBufferBytes) PrinterFlush();
+}
+
+void PrinterFlush() {
+  if (job.buffer.empty()) return;
+  if (JobOpen() && !SendAll(job.fd, job.buffer)) job.dead = true;
+  job.buffer.clear();
+}
+
+void PrinterEndJob() {
+  PrinterFlush();
+  if (job.fd >= 0) close(job.fd);
+  if (job.spooler > 0) AwaitSpooler(job.spooler);
+  job = Job{};
+  ReapUnfinishedSpoolers();
+}
+
+bool ConfigurePrinter(std::string_view setting) {
+  PrinterTarget target;
+  if (!ParseTarget(setting, target)) return false;
+  PrinterEndJob();
+  printerTarget = std::move(target);
+  return true;
+}
+
+uint8_t PortStatusByte(uint8_t raw, bool usb) {
+  const auto status = static_cast<uint8_t>((raw & kStatusLines) ^ kInvertedLines);
+  return usb ? static_cast<uint8_t>(status | kNotBusy) : status;
+}
+
+void InitPrinter() {
+  PrinterEndJob();
+  printerTarget = {};
+  printerStallLimitMs = kDefaultStallLimitMs;
+  spoolerEndWaitMs = kDefaultSpoolerEndWaitMs;
+}
+
+}  // namespace dos
+
+namespace bios {
+
+uint8_t PrinterStatus() { return dos::Handling().status(); }
+
+}  // namespace bios

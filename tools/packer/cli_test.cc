@@ -1,0 +1,101 @@
+#include "packer/cli.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace packer::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PackerRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("packer_cli_test_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "src");
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  std::string Source(const std::string& name, const std::string& text) {
+    const fs::path path = dir / "src" / name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path.string();
+  }
+  int Run(const std::vector<std::string>& sources) {
+    std::vector<std::string> args{"--out-dir", (dir / "out").string()};
+    args.insert(args.end(), sources.begin(), sources.end());
+    out.str(""), err.str("");
+    return cli::Run(args, out, err);
+  }
+  std::vector<std::string> Outputs() const {
+    std::vector<std::string> names;
+    if (!fs::exists(dir / "out")) return names;
+    for (const auto& entry : fs::directory_iterator(dir / "out")) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::string Contents(const std::string& name) const {
+    std::ifstream in(dir / "out" / name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  fs::path dir;
+  std::ostringstream out, err;
+};
+
+TEST_F(PackerRun, WritesTheTableAndOnePackagePerSourceAndReportsTheSizes) {
+  const std::string book = Source("book.txt", "@text\nthe text of the book, the whole text\n");
+  const std::string form = Source("form.txt", "@phrases off\n@text\nthe form\n");
+  ASSERT_EQ(Run({book, form}), 0) << err.str();
+  EXPECT_EQ(Outputs(), (std::vector<std::string>{"book_package.cc", "form_package.cc", "phrase_table.cc"}));
+  EXPECT_NE(out.str().find(book + ": 1 line, 37 bytes plain, "), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find(form + ": 1 line, 9 bytes plain, 9 bytes coded (100.0%)"), std::string::npos) << out.str();
+  EXPECT_EQ(err.str(), "");
+}
+
+TEST_F(PackerRun, SameSourcesGiveTheSameFiles) {
+  const std::string book = Source("book.txt", "@text\nthe text of the book, the whole text\nand more of the text\n");
+  ASSERT_EQ(Run({book}), 0);
+  const std::string table = Contents("phrase_table.cc"), package = Contents("book_package.cc");
+  ASSERT_EQ(Run({book}), 0);
+  EXPECT_EQ(Contents("phrase_table.cc"), table);
+  EXPECT_EQ(Contents("book_package.cc"), package);
+}
+
+TEST_F(PackerRun, ABadSourceWritesNothingAndNamesFileAndLine) {
+  const std::string good = Source("good.txt", "@text\nfine\n");
+  const std::string bad = Source("bad.txt", "@text\nfine\n[Xprog unclosed\n");
+  EXPECT_EQ(Run({good, bad}), 1);
+  EXPECT_EQ(err.str().rfind(bad + ":3: ", 0), 0u) << err.str();
+  EXPECT_EQ(Outputs(), std::vector<std::string>{});
+}
+
+TEST_F(PackerRun, TextOverTheBlockWritesNothing) {
+  std::string big = "@phrases off\n@text\n";
+  for (int i = 0; i < 253; ++i) big += std::string(255, 'x') + "\n";
+  EXPECT_EQ(Run({Source("good.txt", "@text\nfine\n"), Source("big.txt", big)}), 1);
+  EXPECT_NE(err.str().find("big.txt:255: "), std::string::npos) << err.str();
+  EXPECT_EQ(Outputs(), std::vector<std::string>{});
+}
+
+TEST_F(PackerRun, MissingSourceAndBadArgumentsFail) {
+  EXPECT_EQ(Run({(dir / "src" / "none.txt").string()}), 1);
+  EXPECT_NE(err.str().find("none.txt: cannot read the file"), std::string::npos) << err.str();
+  std::ostringstream o, e;
+  EXPECT_EQ(cli::Run({"book.txt"}, o, e), 2);
+  EXPECT_NE(e.str().find("usage"), std::string::npos);
+  EXPECT_EQ(Run({Source("a.txt", "@text\nx\n"), Source("../a.txt", "@text\ny\n")}), 1);
+  EXPECT_NE(err.str().find("a second source named 'a'"), std::string::npos) << err.str();
+  EXPECT_EQ(Outputs(), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace packer::cli
