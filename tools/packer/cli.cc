@@ -65,7 +65,13 @@ std::string Percent(std::size_t part, std::size_t whole) {
   return whole == 0 ? "-" : Str(std::fixed, std::setprecision(1), 100.0 * double(part) / double(whole), "%");
 }
 
-std::vector<Output> PackAll(const fs::path& outDir, const std::vector<std::string>& sources, std::ostream& out) {
+// What a successful run writes, and its report of the sizes.
+struct Result {
+  std::vector<Output> outputs;
+  std::string report;
+};
+
+Result PackAll(const fs::path& outDir, const std::vector<std::string>& sources) {
   std::vector<Document> documents;
   std::set<std::string> names;
   for (const std::string& source : sources) {
@@ -74,14 +80,14 @@ std::vector<Output> PackAll(const fs::path& outDir, const std::vector<std::strin
     documents.push_back(Parse(source, ReadSource(source)));
   }
   const PhraseTableBytes table = ChoosePhrases(documents);
-  std::vector<Output> outputs{{outDir / "phrase_table.cc", PhraseTableSource(table)}};
+  Result result{{{outDir / "phrase_table.cc", PhraseTableSource(table)}}, ""};
   for (const Document& doc : documents) {
     const Package package = Pack(doc, table);
-    outputs.push_back({outDir / (fs::path(doc.file).stem().string() + "_package.cc"), PackageSource(package)});
-    out << Str(doc.file, ": ", doc.lines.size(), doc.lines.size() == 1 ? " line, " : " lines, ", package.plainBytes, " bytes plain, ", package.codedBytes, " bytes coded (",
-               Percent(package.codedBytes, package.plainBytes), ")\n");
+    result.outputs.push_back({outDir / (fs::path(doc.file).stem().string() + "_package.cc"), PackageSource(package)});
+    result.report += Str(doc.file, ": ", doc.lines.size(), doc.lines.size() == 1 ? " line, " : " lines, ", package.plainBytes,
+                         " bytes plain, ", package.codedBytes, " bytes coded (", Percent(package.codedBytes, package.plainBytes), ")\n");
   }
-  return outputs;
+  return result;
 }
 
 }  // namespace
@@ -92,7 +98,9 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     return 2;
   }
   try {
-    WriteAll(args[1], PackAll(args[1], std::vector<std::string>(args.begin() + 2, args.end()), out));
+    const Result result = PackAll(args[1], std::vector<std::string>(args.begin() + 2, args.end()));
+    WriteAll(args[1], result.outputs);
+    out << result.report;
   } catch (const PackError& e) {
     err << e.what() << '\n';
     return 1;

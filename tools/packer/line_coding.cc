@@ -1,18 +1,26 @@
 // Shortest phrase coding of a text line by dynamic programming over its positions.
 #include "packer/line_coding.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "document/package.h"
 
 namespace packer::coding {
 
-bool PhraseChar(uint8_t b, uint8_t pageBreak) { return b >= 0x20 && b <= 0x7E && b != pageBreak; }
+bool PhraseChar(uint8_t b, uint8_t pageBreak) { return b >= 0x20 && b != pageBreak; }
+
+bool IsPhraseCode(uint8_t b) { return b >= document::kFirstPhraseCode && b <= document::kLastPhraseCode; }
 
 std::size_t CodableStart(std::string_view line) {
   if (line.starts_with("-C-")) return 3;
   if (line.starts_with("[X")) return line.find(']') + 1;
   return 0;
+}
+
+bool PlainStartKept(std::string_view line) {
+  const std::string_view start = line.substr(0, CodableStart(line));
+  return std::none_of(start.begin(), start.end(), [](char b) { return IsPhraseCode(uint8_t(b)); });
 }
 
 Matcher MakeMatcher(const PhraseTableBytes& table, uint8_t pageBreak) {
@@ -28,25 +36,26 @@ Matcher MakeMatcher(const PhraseTableBytes& table, uint8_t pageBreak) {
   return m;
 }
 
-std::string EncodeLine(std::string_view line, const Matcher& matcher) {
+std::optional<std::string> EncodeLine(std::string_view line, const Matcher& matcher) {
   const std::size_t start = CodableStart(line);
   const std::size_t n = line.size();
   // cost[i]: fewest bytes for line[i..n); step[i]: the entry used at i, or -1 for a plain byte.
-  std::array<uint16_t, 257> cost{};
+  std::array<int, 257> cost{};
   std::array<int16_t, 257> step{};
   for (std::size_t i = n; i-- > start;) {
-    cost[i] = uint16_t(cost[i + 1] + 1);
+    cost[i] = IsPhraseCode(uint8_t(line[i])) ? kUncodable : cost[i + 1] + 1;
     step[i] = -1;
     for (uint8_t k : matcher.byFirst[uint8_t(line[i])]) {
       const auto& entry = (*matcher.table)[k];
       const std::size_t length = entry[0];
       if (i + length > n || std::memcmp(line.data() + i, entry.data() + 1, length) != 0) continue;
       if (cost[i + length] + 1 < cost[i]) {
-        cost[i] = uint16_t(cost[i + length] + 1);
+        cost[i] = cost[i + length] + 1;
         step[i] = int16_t(k);
       }
     }
   }
+  if (cost[start] >= kUncodable || !PlainStartKept(line)) return std::nullopt;
   std::string coded(line.substr(0, start));
   for (std::size_t i = start; i < n;) {
     if (step[i] < 0) {

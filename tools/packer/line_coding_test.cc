@@ -31,7 +31,7 @@ TEST(EncodeLine, TheShortestCodingBeatsLongestMatchFirst) {
   // Longest match first takes "abcd" and leaves "efghi" plain: 6 bytes. "abc" + "defghi" is 2.
   const PhraseTableBytes table = TableWith({"abcd", "abc", "defghi"});
   const Matcher m = MakeMatcher(table, '~');
-  const std::string coded = EncodeLine("abcdefghi", m);
+  const std::string coded = EncodeLine("abcdefghi", m).value();
   const std::string shortest{CodeOf(table, "abc"), CodeOf(table, "defghi")};
   EXPECT_EQ(coded, shortest);
 }
@@ -49,7 +49,7 @@ TEST(EncodeLine, KeepsTheBytesThatMarkALineKindPlain) {
       {"-Cab", ""},  // not a screen-only line: codes may start it
   };
   for (const auto& c : cases) {
-    const std::string coded = EncodeLine(c.line, m);
+    const std::string coded = EncodeLine(c.line, m).value();
     EXPECT_TRUE(coded.starts_with(c.plainPrefix)) << c.line;
     EXPECT_EQ(Expand(coded, table), c.line);
     EXPECT_LT(coded.size(), c.line.size()) << c.line;
@@ -69,12 +69,27 @@ TEST(EncodeLine, PhrasesNeverCoverMarkupTabsOrThePageBreak) {
   EXPECT_EQ(EncodeLine("a~b|", bar), std::string{CodeOf(table, "a~")} + "b|");
 }
 
+TEST(EncodeLine, CarriesCharacters127To254OnlyInsidePhrases) {
+  const PhraseTableBytes table = TableWith({"\x82 ", "\xC4\xC4", "\xC4\xC4\xC4", "ab"});
+  const Matcher m = MakeMatcher(table, '~');
+  const std::string e = {CodeOf(table, "\x82 ")}, two = {CodeOf(table, "\xC4\xC4")};
+  EXPECT_EQ(EncodeLine("Caf\x82 ab", m), "Caf" + e + CodeOf(table, "ab"));
+  const std::string rule(7, '\xC4');  // 2 + 2 + 3
+  EXPECT_EQ(EncodeLine(rule, m).value().size(), 3u);
+  EXPECT_EQ(Expand(EncodeLine(rule, m).value(), table), rule);
+  EXPECT_EQ(EncodeLine("a\xFF", m), "a\xFF");  // FFh is never a phrase code
+  for (std::string_view uncovered : {"Caf\x82", "\xC4", "x\x80 ", "[X\x82 :a]b", "-C-\xC4"}) {
+    EXPECT_EQ(EncodeLine(uncovered, m), std::nullopt) << uncovered;
+  }
+  EXPECT_EQ(EncodeLine("-C-\xC4\xC4", m), "-C-" + two);
+}
+
 TEST(EncodeLine, ExpandsBackToTheLine) {
   const PhraseTableBytes table = TableWith({"the ", " the", "he", "th", "e ", " a", "ing ", "tion", "  ", "   ", "and"});
   const Matcher m = MakeMatcher(table, '~');
   for (std::string_view line : {"the theme of the thing", "  and   and", "", "x", "\tthe\x06 bold the\x05", "tion~tion",
                                 "-C-the screen", "[Xthe:the]the"}) {
-    const std::string coded = EncodeLine(line, m);
+    const std::string coded = EncodeLine(line, m).value();
     EXPECT_EQ(Expand(coded, table), line);
     EXPECT_LE(coded.size(), line.size());
   }

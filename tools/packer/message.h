@@ -7,18 +7,11 @@
 
 namespace packer {
 
-// The pieces streamed one after another; bytes (uint8_t) are written as numbers.
+// The pieces streamed one after another.
 template <typename... Pieces>
 std::string Str(const Pieces&... pieces) {
   std::ostringstream out;
-  const auto put = [&out](const auto& piece) {
-    if constexpr (std::is_same_v<std::decay_t<decltype(piece)>, uint8_t>) {
-      out << int(piece);
-    } else {
-      out << piece;
-    }
-  };
-  (put(pieces), ...);
+  (out << ... << pieces);
   return out.str();
 }
 

@@ -42,27 +42,18 @@ bool IsTextControl(uint8_t b) {
   return false;
 }
 
-std::string Quoted(char32_t c) {
-  std::string s;
-  if (c < 0x80) {
-    s += char(c);
-  } else if (c < 0x800) {
-    s += char(0xC0 | c >> 6), s += char(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    s += char(0xE0 | c >> 12), s += char(0x80 | (c >> 6 & 0x3F)), s += char(0x80 | (c & 0x3F));
-  } else {
-    s += char(0xF0 | c >> 18), s += char(0x80 | (c >> 12 & 0x3F));
-    s += char(0x80 | (c >> 6 & 0x3F)), s += char(0x80 | (c & 0x3F));
-  }
-  return Str("'", s, "' (U+", c > 0xFFFF ? Hex2(c >> 16) : "", Hex2(c >> 8 & 0xFF), Hex2(c & 0xFF), ")");
+// A source character for a message: as written, and its code point.
+std::string Quoted(std::string_view written, char32_t c) {
+  return Str("'", written, "' (U+", c > 0xFFFF ? Hex2(c >> 16) : "", Hex2(c >> 8 & 0xFF), Hex2(c & 0xFF), ")");
 }
 
 // Reads one source character at text[pos] and gives its byte; pos moves past it.
 uint8_t ConvertChar(std::string_view text, std::size_t& pos) {
+  const std::size_t start = pos;
   const std::optional<char32_t> c = cp437::NextChar(text, pos);
   if (!c) throw NotationError(Str("bad UTF-8 byte ", Hex2(uint8_t(text[pos])), "h"));
   const std::optional<uint8_t> b = cp437::ByteOf(*c);
-  if (!b) throw NotationError(Str("character ", Quoted(*c), " has no code page 437 form"));
+  if (!b) throw NotationError(Str("character ", Quoted(text.substr(start, pos - start), *c), " has no code page 437 form"));
   return *b;
 }
 
@@ -170,11 +161,12 @@ int RunCount(std::string_view runs, std::size_t& pos) {
   const std::size_t end = std::min(runs.find(' ', pos), runs.size());
   const std::string_view digits = runs.substr(pos, end - pos);
   int count = 0;
+  bool good = !digits.empty() && digits.size() <= 3;
   for (char c : digits) {
-    if (c < '0' || c > '9' || count > 255) throw NotationError(Str("bad run count '", digits, "' (1 to 255)"));
+    good = good && c >= '0' && c <= '9';
     count = count * 10 + (c - '0');
   }
-  if (digits.empty() || count < 1 || count > 255) throw NotationError(Str("bad run count '", digits, "' (1 to 255)"));
+  if (!good || count < 1 || count > 255) throw NotationError(Str("bad run count '", digits, "' (1 to 255)"));
   pos = end;
   return count;
 }

@@ -10,11 +10,14 @@ namespace packer {
 
 namespace {
 
-// The bytes a line is stored as, without its CR.
+// The bytes a line is stored as, without its CR: a text line phrase-coded where it can be, else
+// behind the literal mark.
 std::string StoredLine(const Document& doc, const SourceLine& line, const coding::Matcher& matcher) {
   if (line.cell || !doc.phraseCoded) return line.bytes;
-  if (line.literal) return char(document::kLiteralMark) + line.bytes;
-  return coding::EncodeLine(line.bytes, matcher);
+  if (!line.literal) {
+    if (std::optional<std::string> coded = coding::EncodeLine(line.bytes, matcher)) return *std::move(coded);
+  }
+  return char(document::kLiteralMark) + line.bytes;
 }
 
 void PutWord(std::array<uint8_t, kHeaderBytes>& header, int at, std::size_t value) {
@@ -33,7 +36,7 @@ Package Pack(const Document& doc, const PhraseTableBytes& table) {
     const SourceLine& line = doc.lines[n];
     const std::string stored = StoredLine(doc, line, matcher);
     if (at + stored.size() + 1 > std::size_t(kTextBytes)) {
-      throw PackError(doc.file, line.sourceLine, Str("the text is over ", kTextBytes, " bytes once coded (line ", n + 1, " of the document does not fit)"));
+      throw PackError(doc.file, line.sourceLine, Str("the text is over 64,512 bytes once coded (line ", n + 1, " of the document does not fit)"));
     }
     PutWord(package.header, document::offset::lineCount + 2 * int(n + 1), at);
     std::copy(stored.begin(), stored.end(), package.text.begin() + at);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,14 @@ TEST(Pack, WithoutPhraseCodingStoresTheTextAsItStands) {
   EXPECT_EQ(p.codedBytes, p.plainBytes);
 }
 
+TEST(Pack, CodesLinesWithCharacters127To254WhenThePhrasesCarryThem) {
+  const PhraseTableBytes table = TableWith({"\x82 ", "he"});
+  const Package p = Pack(Parse("doc.txt", "@text\nCaf\xC3\xA9 he\nCaf\xC3\xA9\n@literal Caf\xC3\xA9 he\n"), table);
+  EXPECT_EQ(StoredLine(p, 1), std::string("Caf") + CodeOf(table, "\x82 ") + CodeOf(table, "he"));
+  EXPECT_EQ(StoredLine(p, 2), "\x01" "Caf\x82");
+  EXPECT_EQ(StoredLine(p, 3), "\x01" "Caf\x82 he");
+}
+
 // Lines of 255 plain bytes, each 256 with its CR: 252 of them fill the text block exactly.
 std::string FullText(int lines) {
   std::string source = "@phrases off\n@text\n";
@@ -78,7 +87,7 @@ TEST(Pack, RefusesTextOverTheBlockNamingTheLineThatDoesNotFit) {
   } catch (const PackError& e) {
     EXPECT_EQ(e.file, "full.txt");
     EXPECT_EQ(e.line, 2 + 253);
-    EXPECT_NE(std::string(e.what()).find("64512 bytes"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("64,512 bytes"), std::string::npos) << e.what();
   }
 }
 
@@ -104,7 +113,8 @@ TEST(Pack, RealDocumentsDecodeBackToEveryLine) {
         continue;
       }
       EXPECT_EQ(DecodeLine(p, table, n), line.bytes);
-      const std::string_view raw = line.literal ? stored.substr(1) : stored;
+      const bool marked = doc.phraseCoded && !stored.empty() && uint8_t(stored[0]) == document::kLiteralMark;
+      const std::string_view raw = marked ? stored.substr(1) : stored;
       if (line.bytes.starts_with("-C-")) {
         EXPECT_TRUE(raw.starts_with("-C-"));
       }
@@ -115,8 +125,12 @@ TEST(Pack, RealDocumentsDecodeBackToEveryLine) {
       if (!stored.empty()) {
         EXPECT_NE(uint8_t(stored[0]), document::kCellLineAttrs);
         EXPECT_NE(uint8_t(stored[0]), document::kCellLinePlain);
-        if (doc.phraseCoded) {
-          EXPECT_EQ(uint8_t(stored[0]) == document::kLiteralMark, line.literal);
+        if (marked && !line.literal) {
+          // stored literally only because the phrases do not carry all its characters 127 to 254
+          EXPECT_TRUE(std::any_of(line.bytes.begin(), line.bytes.end(), [](char c) { return uint8_t(c) >= 0x7F && uint8_t(c) <= 0xFE; }));
+        }
+        if (line.literal) {
+          EXPECT_EQ(uint8_t(stored[0]), document::kLiteralMark);
         }
       }
     }

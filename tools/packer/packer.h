@@ -24,7 +24,9 @@ struct PackError : std::runtime_error {
 };
 
 // One document line as the package stores it before phrase coding: its bytes (without the CR), and
-// whether it must be stored as a literal line (it holds characters 127 to 254).
+// whether it must be stored as a literal line whatever the phrases (written with @literal, or
+// starting with byte 01h). A line holding characters 127 to 254 is phrase-coded when the phrases
+// carry every one of them, and stored as a literal line otherwise (Pack decides).
 struct SourceLine {
   std::string bytes;
   int sourceLine;  // where it came from, for messages

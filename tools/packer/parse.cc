@@ -79,15 +79,16 @@ int Number(const ParseState& state, std::string_view arg, int low, int high, std
 // Blank-separated hexadecimal bytes, exactly as many as `into` holds.
 template <std::size_t N>
 void HexBytes(const ParseState& state, std::string_view arg, std::array<uint8_t, N>& into, std::string_view what) {
+  const auto fail = [&] { Fail(state, Str(what, " needs ", N, " attributes of two hexadecimal digits")); };
   std::string_view rest = Trimmed(arg);
   for (uint8_t& b : into) {
     const std::size_t end = std::min(rest.find(' '), rest.size());
     const std::optional<uint8_t> value = notation::HexByte(rest.substr(0, end));
-    if (!value) Fail(state, Str(what, " needs ", N, " attributes of two hexadecimal digits"));
+    if (!value) fail();
     b = *value;
     rest = Trimmed(rest.substr(end));
   }
-  if (!rest.empty()) Fail(state, Str(what, " needs ", N, " attributes of two hexadecimal digits"));
+  if (!rest.empty()) fail();
 }
 
 void SetTitle(ParseState& s, std::string_view arg) { PutString(s, off::title, document::kTitleSlot, arg, "the title"); }
@@ -223,12 +224,9 @@ void AddTextLine(ParseState& s, std::string_view text, bool forceLiteral) {
   if (bytes.starts_with("[X") && bytes.find(']') == std::string::npos) Fail(s, "the program tag is not closed with ']' on its line");
   const int width = notation::PlainWidth(bytes);
   if (width > 255) Fail(s, Str("the line is ", width, " characters long once decoded, more than 255"));
-  const bool high = std::any_of(bytes.begin(), bytes.end(), [](char c) {
-    return uint8_t(c) >= document::kFirstPhraseCode && uint8_t(c) <= document::kLastPhraseCode;
-  });
   // A first byte 01h would be taken for the literal mark, so such a line carries a mark of its own.
   const bool markLike = !bytes.empty() && uint8_t(bytes[0]) == document::kLiteralMark;
-  AddLine(s, std::move(bytes), s.doc.phraseCoded && (forceLiteral || high || markLike), false);
+  AddLine(s, std::move(bytes), s.doc.phraseCoded && (forceLiteral || markLike), false);
 }
 
 void AddCellLine(ParseState& s, std::string_view runs, bool withAttributes) {

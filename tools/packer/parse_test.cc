@@ -88,7 +88,7 @@ TEST(ParseBody, LinesAndTheirKinds) {
     int sourceLine;
   } expected[] = {
       {"plain \x06text\x05", false, false, 2}, {"@at sign", false, false, 3},     {"  kept as is", true, false, 5},
-      {"Caf\x82", true, false, 6},             {"\x01mark-like", true, false, 7}, {"\x1B\x1F" "a\x02", false, true, 8},
+      {"Caf\x82", false, false, 6},             {"\x01mark-like", true, false, 7}, {"\x1B\x1F" "a\x02", false, true, 8},
       {"\x00" "b\x03"s, false, true, 9},       {"", false, false, 10},            {"[Xw:prog]Label", false, false, 11},
       {"crlf", false, false, 12},              {"last without newline", false, false, 13},
   };

@@ -44,8 +44,8 @@ Search StartSearch(const Corpus& c) {
   Search s{c, {}, std::vector<uint8_t>(c.candidates.size(), 0), {}, {}, 0, std::vector<uint32_t>(corpus::SegmentCount(c), 0), 0};
   for (int32_t id = 0; id < int32_t(c.candidates.size()); ++id) s.candidatesOf[ClassOf(c.candidates[id].size())].push_back(id);
   for (uint32_t seg = 0; seg < corpus::SegmentCount(c); ++seg) {
-    s.segmentCost.push_back(int(c.segments[seg].length));
-    s.total += long(c.segments[seg].length) * c.segments[seg].weight;
+    s.segmentCost.push_back(corpus::SegmentCost(c, seg, s.chosen));
+    s.total += long(s.segmentCost.back()) * c.segments[seg].weight;
   }
   return s;
 }
@@ -90,18 +90,20 @@ long Change(Search& s, int32_t in, int32_t out, bool keep) {
 
 // Adds sign times segment seg's part of every outside candidate's estimated gain under the
 // current table: the bytes the candidate would save used alone at each of its occurrences, summed.
+// Bytes 7Fh to FEh count as plain here, so that each of the phrases that together carry them
+// earns its share, although the line gains only once all are there.
 void AddGains(const Search& s, uint32_t seg, long sign, std::vector<long>& gain) {
   const Corpus& c = s.c;
+  const corpus::Segment& segment = c.segments[seg];
   corpus::Costs before, after;
-  corpus::CostsToEnd(c, seg, s.chosen, after);
-  const uint32_t n = c.segments[seg].length;
-  const long weight = sign * c.segments[seg].weight;
-  const Occurrence* o = c.occurrences.data() + c.segments[seg].firstOccurrence;
+  corpus::CostsToEnd(c, seg, s.chosen, true, after);
+  const long weight = sign * segment.weight;
+  const Occurrence* o = c.occurrences.data() + segment.firstOccurrence;
   const Occurrence* last = c.occurrences.data() + c.segments[seg + 1].firstOccurrence;
-  // before[i]: the fewest bytes the characters up to i code to.
-  std::fill(before.begin() + 1, before.begin() + n + corpus::kMaxLength + 1, INT32_MAX / 2);
+  // before[i]: the fewest bytes the bytes up to i code to.
+  std::fill(before.begin() + 1, before.begin() + segment.length + corpus::kMaxLength + 1, corpus::kUncodable);
   before[0] = 0;
-  for (uint32_t i = 0; i < n; ++i) {
+  for (uint32_t i = 0; i < segment.length; ++i) {
     before[i + 1] = std::min(before[i + 1], before[i] + 1);
     for (; o < last && o->offset == i; ++o) {
       if (s.chosen[o->candidate]) {
@@ -119,7 +121,8 @@ void AddGains(const Search& s, uint32_t seg, long sign, std::vector<long>& gain)
 void AddSavings(const Search& s, uint32_t seg, std::vector<long>& saving) {
   const Corpus& c = s.c;
   corpus::Costs after;
-  corpus::CostsToEnd(c, seg, s.chosen, after);
+  corpus::CostsToEnd(c, seg, s.chosen, false, after);
+  if (after[0] >= corpus::LiteralCost(c.segments[seg])) return;  // stored literally: no phrase used
   const uint32_t n = c.segments[seg].length;
   const Occurrence* o = c.occurrences.data() + c.segments[seg].firstOccurrence;
   const Occurrence* last = c.occurrences.data() + c.segments[seg + 1].firstOccurrence;

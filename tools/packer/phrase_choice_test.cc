@@ -30,7 +30,7 @@ std::vector<Document> Documents() {
   return docs;
 }
 
-// Every entry has the length its place demands, holds only printable characters that are not a
+// Every entry has the length its place demands, holds only characters from 20h up that are not a
 // page-break character, and appears once.
 void ExpectValidTable(const PhraseTableBytes& table, const std::set<uint8_t>& pageBreaks) {
   const int lengths[] = {6, 5, 4, 3, 2};
@@ -42,7 +42,7 @@ void ExpectValidTable(const PhraseTableBytes& table, const std::set<uint8_t>& pa
       ASSERT_EQ(table[k][0], lengths[cls]) << "entry " << k;
       const std::string phrase(table[k].begin() + 1, table[k].begin() + 1 + table[k][0]);
       for (char c : phrase) {
-        EXPECT_TRUE(uint8_t(c) >= 0x20 && uint8_t(c) <= 0x7E && !pageBreaks.contains(uint8_t(c))) << "entry " << k;
+        EXPECT_TRUE(uint8_t(c) >= 0x20 && !pageBreaks.contains(uint8_t(c))) << "entry " << k;
       }
       for (std::size_t j = phrase.size() + 1; j < table[k].size(); ++j) EXPECT_EQ(table[k][j], 0) << "entry " << k;
       EXPECT_TRUE(seen.insert(phrase).second) << "twice: " << phrase;
@@ -120,6 +120,16 @@ std::size_t CodedBytes(const std::vector<Document>& docs, const PhraseTableBytes
 TEST(ChoosePhrases, CodesFarShorterThanAPickByFrequency) {
   const std::vector<Document> docs = Documents();
   EXPECT_LT(double(CodedBytes(docs, ChoosePhrases(docs))), 0.93 * double(CodedBytes(docs, FrequencyTable(docs))));
+}
+
+TEST(ChoosePhrases, CodesTheManualToAtMost55PercentOfItsPlainText) {
+  std::vector<Document> docs;
+  for (const char* name : {"bookview.txt", "formview.txt", "agentview.txt"}) {
+    if (const auto source = packer_testing::PackagesSource(name)) docs.push_back(Parse(name, *source));
+  }
+  if (docs.empty() || docs[0].file != "bookview.txt") GTEST_SKIP() << "no manual in " << PACKAGES_DIR;
+  const Package manual = Pack(docs[0], ChoosePhrases(docs));
+  EXPECT_LE(double(manual.codedBytes), 0.55 * double(manual.plainBytes)) << manual.codedBytes << " of " << manual.plainBytes;
 }
 
 }  // namespace

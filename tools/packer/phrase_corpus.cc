@@ -1,8 +1,7 @@
-// Collecting the codable runs of the documents and indexing their candidate phrases.
+// Collecting the codable parts of the documents' lines and indexing their candidate phrases.
 #include "packer/phrase_corpus.h"
 
 #include <algorithm>
-#include <array>
 #include <map>
 #include <unordered_map>
 
@@ -13,17 +12,8 @@ namespace packer::corpus {
 
 namespace {
 
-// Runs of phrase characters in the codable part of one line, each at least two long.
-void AddRuns(std::map<std::string, int>& runs, std::string_view line, uint8_t pageBreak) {
-  std::size_t i = coding::CodableStart(line);
-  while (i < line.size()) {
-    while (i < line.size() && !coding::PhraseChar(uint8_t(line[i]), pageBreak)) ++i;
-    std::size_t end = i;
-    while (end < line.size() && coding::PhraseChar(uint8_t(line[end]), pageBreak)) ++end;
-    if (end - i >= std::size_t(kMinLength)) ++runs[std::string(line.substr(i, end - i))];
-    i = end;
-  }
-}
+// A codable part and the page-break character of its document, which phrases may not hold.
+using Part = std::pair<uint8_t, std::string>;
 
 uint64_t Key(std::string_view text) {
   uint64_t key = text.size();
@@ -31,34 +21,37 @@ uint64_t Key(std::string_view text) {
   return key;
 }
 
-// Every substring of 2 to 6 characters of the runs, numbered in order of first occurrence.
+// Every substring of 2 to 6 phrase characters of the parts, numbered in order of first occurrence.
 struct Substrings {
-  std::vector<Occurrence> all;  // by run, offset, length
-  std::vector<uint32_t> runStart;  // run r's substrings start at all[runStart[r]]
-  std::vector<long> count;      // weighted occurrences, overlaps included
+  std::vector<Occurrence> all;     // by part, offset, length
+  std::vector<uint32_t> partStart;  // part p's substrings start at all[partStart[p]]
+  std::vector<long> count;         // weighted occurrences, overlaps included
   std::vector<std::string_view> text;
 };
 
-Substrings NumberSubstrings(const std::vector<std::string>& runs, const std::vector<int>& weights) {
+Substrings NumberSubstrings(const std::map<Part, int>& parts) {
   Substrings subs;
   std::unordered_map<uint64_t, int32_t> ids;
-  for (std::size_t r = 0; r < runs.size(); ++r) {
-    subs.runStart.push_back(uint32_t(subs.all.size()));
-    const std::string_view run = runs[r];
-    for (std::size_t i = 0; i < run.size(); ++i) {
-      for (std::size_t length = kMinLength; length <= std::size_t(kMaxLength) && i + length <= run.size(); ++length) {
-        const std::string_view text = run.substr(i, length);
+  for (const auto& [part, weight] : parts) {
+    subs.partStart.push_back(uint32_t(subs.all.size()));
+    const auto& [pageBreak, bytes] = part;
+    const std::string_view line = bytes;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      for (std::size_t length = 1; length <= std::size_t(kMaxLength) && i + length <= line.size(); ++length) {
+        if (!coding::PhraseChar(uint8_t(line[i + length - 1]), pageBreak)) break;
+        if (length < std::size_t(kMinLength)) continue;
+        const std::string_view text = line.substr(i, length);
         const auto [it, fresh] = ids.try_emplace(Key(text), int32_t(subs.count.size()));
         if (fresh) {
           subs.count.push_back(0);
           subs.text.push_back(text);
         }
-        subs.count[it->second] += weights[r];
+        subs.count[it->second] += weight;
         subs.all.push_back({uint8_t(i), uint8_t(length), it->second});
       }
     }
   }
-  subs.runStart.push_back(uint32_t(subs.all.size()));
+  subs.partStart.push_back(uint32_t(subs.all.size()));
   return subs;
 }
 
@@ -98,26 +91,26 @@ void ListSegments(Corpus& c) {
 }  // namespace
 
 Corpus Build(const std::vector<Document>& documents, int perLength) {
-  std::map<std::string, int> runs;
+  std::map<Part, int> parts;
   for (const Document& doc : documents) {
     if (!doc.phraseCoded) continue;
     const uint8_t pageBreak = doc.header[document::offset::pageBreakChar];
     for (const SourceLine& line : doc.lines) {
-      if (!line.cell && !line.literal) AddRuns(runs, line.bytes, pageBreak);
+      if (line.cell || line.literal || !coding::PlainStartKept(line.bytes)) continue;
+      ++parts[{pageBreak, line.bytes.substr(coding::CodableStart(line.bytes))}];
     }
   }
-  Corpus c;
-  std::vector<int> weights;
-  for (const auto& [run, weight] : runs) {
-    c.runs.push_back(run);
-    weights.push_back(weight);
-  }
-  const Substrings subs = NumberSubstrings(c.runs, weights);
+  const Substrings subs = NumberSubstrings(parts);
   const std::vector<uint8_t> kept = Promising(subs, perLength);
   std::vector<int32_t> renumber(subs.count.size(), -1);
-  for (std::size_t r = 0; r < c.runs.size(); ++r) {
-    c.segments.push_back({uint32_t(c.runs[r].size()), weights[r], uint32_t(c.occurrences.size())});
-    for (uint32_t k = subs.runStart[r]; k < subs.runStart[r + 1]; ++k) {
+  Corpus c;
+  uint32_t p = 0;
+  for (const auto& [part, weight] : parts) {
+    const std::string& bytes = part.second;
+    const bool mustCover = std::any_of(bytes.begin(), bytes.end(), [](char b) { return coding::IsPhraseCode(uint8_t(b)); });
+    c.segments.push_back({uint32_t(c.text.size()), uint32_t(bytes.size()), weight, mustCover, uint32_t(c.occurrences.size())});
+    c.text += bytes;
+    for (uint32_t k = subs.partStart[p]; k < subs.partStart[p + 1]; ++k) {
       const Occurrence& o = subs.all[k];
       if (!kept[o.candidate]) continue;
       if (renumber[o.candidate] < 0) {
@@ -126,19 +119,20 @@ Corpus Build(const std::vector<Document>& documents, int perLength) {
       }
       c.occurrences.push_back({o.offset, o.length, renumber[o.candidate]});
     }
+    ++p;
   }
-  c.segments.push_back({0, 0, uint32_t(c.occurrences.size())});
+  c.segments.push_back({uint32_t(c.text.size()), 0, 0, false, uint32_t(c.occurrences.size())});
   ListSegments(c);
   return c;
 }
 
-void CostsToEnd(const Corpus& c, uint32_t s, const std::vector<uint8_t>& chosen, Costs& costs) {
+void CostsToEnd(const Corpus& c, uint32_t s, const std::vector<uint8_t>& chosen, bool relaxed, Costs& costs) {
   const Segment& seg = c.segments[s];
   const Occurrence* first = c.occurrences.data() + seg.firstOccurrence;
   const Occurrence* o = c.occurrences.data() + c.segments[s + 1].firstOccurrence;
   costs[seg.length] = 0;
   for (uint32_t i = seg.length; i-- > 0;) {
-    costs[i] = costs[i + 1] + 1;
+    costs[i] = relaxed || Plain(c, seg, i) ? costs[i + 1] + 1 : kUncodable;
     for (; o > first && o[-1].offset == i; --o) {
       if (chosen[o[-1].candidate]) costs[i] = std::min(costs[i], costs[i + o[-1].length] + 1);
     }
@@ -147,8 +141,8 @@ void CostsToEnd(const Corpus& c, uint32_t s, const std::vector<uint8_t>& chosen,
 
 int SegmentCost(const Corpus& c, uint32_t s, const std::vector<uint8_t>& chosen) {
   Costs costs;
-  CostsToEnd(c, s, chosen, costs);
-  return costs[0];
+  CostsToEnd(c, s, chosen, false, costs);
+  return std::min(costs[0], LiteralCost(c.segments[s]));
 }
 
 }  // namespace packer::corpus
