@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "document/package.h"
 #include "main/startup.h"
@@ -19,6 +20,7 @@ constexpr int kColumns = 80;
 constexpr int kRowEnd = kColumns + 1;  // the column behind the row
 constexpr int kMaxPlain = 255;
 constexpr int kTabWidth = 8;
+constexpr int kMaxFaceWidth = kTabWidth;  // no item shows more characters than a TAB's blanks
 constexpr int kMaxPhraseLength = kPhraseEntryBytes - 1;
 constexpr uint8_t kBlank = 0x20;
 constexpr uint8_t kLeftMarker = 0xAE;   // «
@@ -27,7 +29,15 @@ constexpr uint8_t kRightMarker = 0xAF;  // »
 // What a byte of a text line stands for.
 enum class Item : uint8_t { Char, LineEnd, Tab, Markup, FormFeed, Phrase, PageBreak };
 
-// The kinds fixed by the format; phrase codes and the page-break character depend on the package.
+// How a byte of a text line is shown: its item, the columns it takes and what they show.
+struct Face {
+  Item item;
+  uint8_t width;
+  std::array<char, kMaxFaceWidth> chars;  // the first `width` are shown, the rest are blanks
+};
+using FaceTable = std::array<Face, 256>;
+
+// The items fixed by the format; phrase codes and the page-break character depend on the package.
 constexpr std::array<Item, 256> kFixedItems = [] {
   std::array<Item, 256> items{};
   items.fill(Item::Char);
@@ -40,8 +50,7 @@ constexpr std::array<Item, 256> kFixedItems = [] {
   return items;
 }();
 
-// Columns an item takes; a phrase takes its length.
-constexpr std::array<int, 7> kItemWidths{1, 0, kTabWidth, 0, 1, 0, 0};
+constexpr Face kPageBreakFace{Item::PageBreak, 0, {}};
 
 // The scheme attribute each markup code switches to.
 using SchemeAttr = uint8_t viewer::ColourScheme::*;
@@ -65,11 +74,48 @@ constexpr std::array<uint8_t, 256> kEscapeValues = [] {
   return values;
 }();
 
-// How the text lines of this package are coded.
+FaceTable BuildFaces(bool phrases) {
+  FaceTable faces{};
+  for (int b = 0; b < 256; ++b) {
+    Face& face = faces[b];
+    face.item = kFixedItems[b];
+    face.chars.fill(static_cast<char>(kBlank));
+    if (phrases && b >= kFirstPhraseCode && b <= kLastPhraseCode) {
+      const PhraseEntry& phrase = PhraseTable[b - kFirstPhraseCode];
+      face.item = Item::Phrase;
+      face.width = std::min<uint8_t>(phrase[0], kMaxPhraseLength);
+      std::copy_n(phrase.begin() + 1, face.width, face.chars.begin());
+    } else if (face.item == Item::Char) {
+      face.width = 1;
+      face.chars[0] = static_cast<char>(b);
+    } else if (face.item == Item::FormFeed) {
+      face.width = 1;
+    } else if (face.item == Item::Tab) {
+      face.width = kTabWidth;
+    }
+  }
+  return faces;
+}
+
+// How the text of one line is coded: with phrase codes or literally, and the package's page-break
+// character where it is one (-1 when that byte has another meaning in this line).
 struct TextCoding {
-  bool phrases;  // bytes 127 to 254 are phrase codes (not in a literal line)
-  uint8_t pageBreak;
+  const FaceTable* faces;
+  int pageBreak;
 };
+
+TextCoding CodingOf(bool phrases) {
+  static const FaceTable coded = BuildFaces(true);
+  static const FaceTable literal = BuildFaces(false);
+  const FaceTable* faces = phrases ? &coded : &literal;
+  const uint8_t pageBreak = pageBreakChar();
+  const Item item = (*faces)[pageBreak].item;
+  return {faces, item == Item::Char || item == Item::FormFeed ? pageBreak : -1};
+}
+
+const Face& FaceOf(uint8_t b, const TextCoding& coding) {
+  return b == coding.pageBreak ? kPageBreakFace : (*coding.faces)[b];
+}
 
 struct CellRun {
   uint8_t attr;
@@ -77,37 +123,23 @@ struct CellRun {
   uint8_t count;
 };
 
-// The state of drawing one row. The row's 80 cells are composed here in one pass over the line
-// and stored into the screen together once complete.
+// The state of drawing one row. The row is composed in one pass over the line, characters and
+// attributes apart, and stored into the screen once complete; the planes reach past column 80 so
+// that an item is stored whole and its part beyond the row falls away.
 struct Row {
-  std::array<uint8_t, kColumns * 2> cells;
+  std::array<uint8_t, kColumns + kMaxFaceWidth> chars;
+  std::array<uint8_t, kColumns + kMaxFaceWidth> attrs;
   int col;
   uint8_t lineAttr;
-  uint8_t attr;     // the current attribute
+  uint8_t attr;   // the current attribute
   bool marked;
-  bool textCut;     // a character of the line lies beyond column 80
+  bool textCut;   // a character of the line lies beyond column 80
 };
 
 // A byte of the text block; past its end every byte reads as a line end.
 uint8_t ByteAt(int pos) { return pos < kTextBytes ? DocText[pos] : kLineEnd; }
 
 bool LineExists(int n) { return n >= 1 && n <= std::min<int>(lineCount(), kMaxLines); }
-
-Item ItemOf(uint8_t b, TextCoding coding) {
-  const Item item = kFixedItems[b];
-  if (item != Item::Char && item != Item::FormFeed) return item;
-  if (coding.phrases && b >= kFirstPhraseCode && b <= kLastPhraseCode) return Item::Phrase;
-  return b == coding.pageBreak ? Item::PageBreak : item;
-}
-
-const PhraseEntry& PhraseOf(uint8_t code) { return PhraseTable[code - kFirstPhraseCode]; }
-int PhraseLength(const PhraseEntry& phrase) { return std::min<int>(phrase[0], kMaxPhraseLength); }
-
-int ItemWidth(Item item, uint8_t b) {
-  return item == Item::Phrase ? PhraseLength(PhraseOf(b)) : kItemWidths[static_cast<int>(item)];
-}
-
-std::string_view Chars(const uint8_t* bytes, int count) { return {reinterpret_cast<const char*>(bytes), std::size_t(count)}; }
 
 // One field of a cell run; false at the line's end.
 bool ReadField(int& pos, uint8_t& value) {
@@ -146,7 +178,7 @@ void AppendRepeated(PlainLine& out, uint8_t ch, int count) {
   out.length = static_cast<uint8_t>(out.length + count);
 }
 
-void AppendChars(PlainLine& out, const uint8_t* chars, int count) {
+void AppendChars(PlainLine& out, const char* chars, int count) {
   count = std::min(count, kMaxPlain - out.length);
   std::copy_n(chars, count, out.chars.begin() + out.length);
   out.length = static_cast<uint8_t>(out.length + count);
@@ -159,17 +191,16 @@ void AppendCellRuns(int pos, bool ownAttrs, PlainLine& out) {
   }
 }
 
-void AppendText(int pos, TextCoding coding, bool keepMarkup, PlainLine& out) {
+// Every byte as it stands, except that a TAB gives its blanks, a phrase its characters, and a markup
+// code nothing unless asked for.
+void AppendText(int pos, const FaceTable& faces, bool keepMarkup, PlainLine& out) {
   for (; out.length < kMaxPlain; ++pos) {
     const uint8_t b = ByteAt(pos);
-    const Item item = ItemOf(b, coding);
-    if (item == Item::LineEnd) return;
-    if (item == Item::Tab) {
-      AppendRepeated(out, kBlank, kTabWidth);
-    } else if (item == Item::Phrase) {
-      const PhraseEntry& phrase = PhraseOf(b);
-      AppendChars(out, phrase.data() + 1, PhraseLength(phrase));
-    } else if (item != Item::Markup || keepMarkup) {
+    const Face& face = faces[b];
+    if (face.item == Item::LineEnd) return;
+    if (face.item == Item::Tab || face.item == Item::Phrase) {
+      AppendChars(out, face.chars.data(), face.width);
+    } else if (face.item != Item::Markup || keepMarkup) {
       AppendRepeated(out, b, 1);
     }
   }
@@ -177,21 +208,15 @@ void AppendText(int pos, TextCoding coding, bool keepMarkup, PlainLine& out) {
 
 // ---- Drawing ----
 
-// Puts characters into the row from col in one attribute; the caller keeps them inside the row.
-void Put(Row& d, int col, uint8_t attr, std::string_view chars) {
-  uint8_t* cell = d.cells.data() + (col - 1) * 2;
-  for (const char ch : chars) {
-    *cell++ = static_cast<uint8_t>(ch);
-    *cell++ = attr;
-  }
+// Puts characters into the row from col in one attribute; the caller keeps them inside the planes.
+void Put(Row& d, int col, uint8_t attr, const char* chars, int count) {
+  std::memcpy(d.chars.data() + col - 1, chars, count);
+  std::memset(d.attrs.data() + col - 1, attr, count);
 }
 
 void Fill(Row& d, int col, uint8_t attr, uint8_t ch, int count) {
-  uint8_t* cell = d.cells.data() + (col - 1) * 2;
-  for (int i = 0; i < count; ++i) {
-    *cell++ = ch;
-    *cell++ = attr;
-  }
+  std::memset(d.chars.data() + col - 1, ch, count);
+  std::memset(d.attrs.data() + col - 1, attr, count);
 }
 
 uint8_t RunAttr(const Row& d, const CellRun& run) { return d.marked ? d.lineAttr : run.attr; }
@@ -224,109 +249,85 @@ void DrawCellLine(Row& d, int pos, bool ownAttrs) {
   }
 }
 
-std::string_view PhraseChars(uint8_t code) {
-  const PhraseEntry& phrase = PhraseOf(code);
-  return Chars(phrase.data() + 1, PhraseLength(phrase));
-}
-
 // Skips the part of a text line that the sideways offset hides; returns where drawing goes on, or
 // the line's end when the whole line is hidden. A phrase that crosses the left edge shows its
 // visible end; the rest of any other item is blank.
-int SkipHiddenText(Row& d, int pos, TextCoding coding) {
+int SkipHiddenText(Row& d, int pos, const TextCoding& coding) {
   const int side = viewer::view.sideOffset;
   int width = std::min<int>(marginWidth(), kColumns);
-  uint8_t b = kBlank;
-  Item item = Item::Char;
+  const Face* face = &(*coding.faces)[kBlank];
   while (width <= side) {
-    b = ByteAt(pos);
-    item = ItemOf(b, coding);
-    if (item == Item::LineEnd) {
+    const uint8_t b = ByteAt(pos);
+    face = &FaceOf(b, coding);
+    if (face->item == Item::LineEnd) {
       d.col = 1;
       return pos;
     }
-    if (item == Item::Markup) ApplyMarkup(d, b);
-    width += ItemWidth(item, b);
+    if (face->item == Item::Markup) ApplyMarkup(d, b);
+    width += face->width;
     ++pos;
   }
   d.col = width - side + 1;
   const int rest = CrossingRest(d);
   Fill(d, 1, d.attr, kBlank, rest);
-  if (item == Item::Phrase) {
-    const std::string_view phrase = PhraseChars(b);
-    const int shown = std::min<int>(rest, phrase.size());
-    Put(d, rest - shown + 1, d.attr, phrase.substr(phrase.size() - shown));
+  if (face->item == Item::Phrase) {
+    const int shown = std::min<int>(rest, face->width);
+    Put(d, rest - shown + 1, d.attr, face->chars.data() + face->width - shown, shown);
   }
   return pos;
 }
 
 // Whether anything from pos to the line's end would show a character.
-bool ShowsMore(int pos, TextCoding coding) {
+bool ShowsMore(int pos, const TextCoding& coding) {
   for (;; ++pos) {
-    const Item item = ItemOf(ByteAt(pos), coding);
+    const Item item = FaceOf(ByteAt(pos), coding).item;
     if (item == Item::LineEnd) return false;
     if (item == Item::Char || item == Item::FormFeed || item == Item::Phrase) return true;
   }
 }
 
-// Draws the run of plain characters from pos that fits on the row; returns the position behind it.
-int DrawChars(Row& d, int pos, TextCoding coding) {
-  int count = 1;
-  while (d.col + count <= kColumns && ItemOf(ByteAt(pos + count), coding) == Item::Char) ++count;
-  Put(d, d.col, d.attr, Chars(DocText + pos, count));
-  d.col += count;
-  return pos + count;
-}
-
-// A phrase draws the part of it that fits and always advances the column by its whole length.
-void DrawPhrase(Row& d, uint8_t code) {
-  const std::string_view phrase = PhraseChars(code);
-  const int shown = std::clamp<int>(kRowEnd - d.col, 0, phrase.size());
-  Put(d, d.col, d.attr, phrase.substr(0, shown));
-  if (shown < static_cast<int>(phrase.size())) d.textCut = true;
-  d.col += static_cast<int>(phrase.size());
-}
-
-void DrawTab(Row& d) {
-  Fill(d, d.col, d.attr, kBlank, std::clamp(kRowEnd - d.col, 0, kTabWidth));
-  d.col += kTabWidth;
-}
-
-void DrawTextItems(Row& d, int pos, TextCoding coding) {
-  for (;;) {
+// Items that take columns are stored whole while they start inside the row: a TAB's blanks and a
+// phrase are clipped at column 80 by falling into the planes' spare cells, and the column always
+// advances by the item's whole width. Beyond column 80 a TAB or phrase still advances the column,
+// a markup code still switches the attribute, and a character or the page-break character ends the
+// row.
+void DrawTextItems(Row& d, int pos, const TextCoding& coding) {
+  for (;; ++pos) {
     const uint8_t b = ByteAt(pos);
-    const Item item = ItemOf(b, coding);
-    if (item == Item::LineEnd) return;
-    const bool takesColumn = item == Item::Char || item == Item::FormFeed || item == Item::PageBreak;
-    if (takesColumn && d.col > kColumns) {
-      d.textCut = ShowsMore(pos, coding);
-      return;
+    const Face& face = FaceOf(b, coding);
+    if (face.width > 0 && d.col <= kColumns) {
+      Put(d, d.col, d.attr, face.chars.data(), kMaxFaceWidth);
+      if (face.item != Item::Tab && d.col + face.width > kRowEnd) d.textCut = true;
+      d.col += face.width;
+      continue;
     }
-    switch (item) {
-      case Item::Char:
-        pos = DrawChars(d, pos, coding);
-        continue;
-      case Item::FormFeed:
-        Fill(d, d.col++, d.attr, kBlank, 1);
-        break;
+    switch (face.item) {
+      case Item::LineEnd:
+        return;
       case Item::Markup:
         ApplyMarkup(d, b);
         break;
-      case Item::Tab:
-        DrawTab(d);
-        break;
       case Item::Phrase:
-        DrawPhrase(d, b);
+        d.textCut = d.textCut || face.width > 0;
+        d.col += face.width;
         break;
+      case Item::Tab:
+        d.col += face.width;
+        break;
+      case Item::Char:
+      case Item::FormFeed:
       case Item::PageBreak:
-      case Item::LineEnd:
+        if (d.col > kColumns) {
+          d.textCut = ShowsMore(pos, coding);
+          return;
+        }
         break;
     }
-    ++pos;
   }
 }
 
 // With no sideways offset the margin's blanks come first, in the line attribute.
-void DrawTextLine(Row& d, int pos, TextCoding coding) {
+void DrawTextLine(Row& d, int pos, const TextCoding& coding) {
   if (viewer::view.sideOffset > 0) {
     pos = SkipHiddenText(d, pos, coding);
   } else {
@@ -358,7 +359,7 @@ void ComposeRow(Row& d, int n) {
   if (first == kCellLineAttrs || first == kCellLinePlain) {
     DrawCellLine(d, pos + 1, first == kCellLineAttrs);
   } else {
-    DrawTextLine(d, ShownStart(pos), {phraseCoded() && !literal, pageBreakChar()});
+    DrawTextLine(d, ShownStart(pos), CodingOf(phraseCoded() && !literal));
   }
   FinishRow(d);
 }
@@ -378,16 +379,21 @@ void DecodePlainLine(int n, bool keepMarkup, PlainLine& out) {
   }
   const bool literal = phraseCoded() && first == kLiteralMark;
   if (literal) ++pos;
-  AppendText(pos, {phraseCoded() && !literal, pageBreakChar()}, keepMarkup, out);
+  AppendText(pos, *CodingOf(phraseCoded() && !literal).faces, keepMarkup, out);
 }
 
 void DrawLine(int n, int r) {
   const viewer::ViewState& view = viewer::view;
   const bool marked = view.blockOn && view.blockFirst <= n && n <= view.blockLast;
   const uint8_t lineAttr = marked ? viewer::markedAttr : viewer::scheme.text;
-  Row d{{}, 1, lineAttr, lineAttr, marked, false};
+  Row d{{}, {}, 1, lineAttr, lineAttr, marked, false};
   ComposeRow(d, n);
-  screen::WriteCells(1, r, d.cells.data(), kColumns);
+  std::array<uint8_t, kColumns * 2> cells;
+  for (int i = 0; i < kColumns; ++i) {
+    cells[2 * i] = d.chars[i];
+    cells[2 * i + 1] = d.attrs[i];
+  }
+  screen::WriteCells(1, r, cells.data(), kColumns);
 }
 
 void DrawPage() {

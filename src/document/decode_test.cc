@@ -34,6 +34,16 @@ std::string Phrase(uint8_t code) {
   return std::string(reinterpret_cast<const char*>(entry.data() + 1), entry[0]);
 }
 
+// The first phrase code whose phrase is at least four characters without a blank, so that every
+// character of it shows.
+uint8_t WordPhraseCode() {
+  for (int code = document::kFirstPhraseCode; code <= document::kLastPhraseCode; ++code) {
+    const std::string phrase = Phrase(static_cast<uint8_t>(code));
+    if (phrase.size() >= 4 && phrase.find(' ') == std::string::npos) return static_cast<uint8_t>(code);
+  }
+  return 0;
+}
+
 std::string AttrRow(int row) {
   std::string attrs;
   for (int col = 1; col <= 80; ++col) attrs += static_cast<char>(AttrAt(col, row));
@@ -290,10 +300,12 @@ TEST_F(DecodeTest, PhrasesExpandUnlessTheLineIsLiteral) {
 }
 
 TEST_F(DecodeTest, APhraseCrossingAnEdgeShowsItsVisiblePart) {
-  const std::string phrase = Phrase(0x7F);
+  const uint8_t code = WordPhraseCode();
+  ASSERT_NE(code, 0);
+  const std::string phrase = Phrase(code);
+  const std::string coded(1, static_cast<char>(code));
   const int length = static_cast<int>(phrase.size());
-  ASSERT_GE(length, 3);
-  UseLines({std::string(78, 'x') + "\x7F", "\x7F" "abc", "ab\x7F" "c"});
+  UseLines({std::string(78, 'x') + coded, coded + "abc", "ab" + coded + "c"});
   EXPECT_EQ(Drawn(1), std::string(78, 'x') + phrase.substr(0, 1) + kRight);
   EXPECT_EQ(Drawn(2, length - 1), kLeft + "abc" + std::string(76, ' '));
   EXPECT_EQ(Drawn(2, length - 2), kLeft + phrase.substr(length - 1) + "abc" + std::string(75, ' '));
@@ -308,7 +320,11 @@ TEST_F(DecodeTest, RightMarkerWhenACharacterIsCutOff) {
     std::string column80;
   };
   const std::string x80(80, 'x');
-  const int length = static_cast<int>(Phrase(0x7F).size());
+  const uint8_t code = WordPhraseCode();
+  ASSERT_NE(code, 0);
+  const std::string phrase = Phrase(code);
+  const std::string coded(1, static_cast<char>(code));
+  const int length = static_cast<int>(phrase.size());
   const Case cases[] = {
       {x80, "x"},
       {x80 + "y", kRight},
@@ -320,9 +336,9 @@ TEST_F(DecodeTest, RightMarkerWhenACharacterIsCutOff) {
       {x80 + "\t\x06~y", kRight},
       {x80 + "\x0C", kRight},
       {std::string(73, 'x') + "\ty", kRight},
-      {std::string(80 - length, 'x') + "\x7F", Phrase(0x7F).substr(length - 1)},
-      {std::string(81 - length, 'x') + "\x7F", kRight},
-      {x80 + "\x7F", kRight},
+      {std::string(80 - length, 'x') + coded, phrase.substr(length - 1)},
+      {std::string(81 - length, 'x') + coded, kRight},
+      {x80 + coded, kRight},
   };
   for (const Case& c : cases) {
     UseLines({c.line});
@@ -361,7 +377,8 @@ TEST_F(DecodeTest, MalformedPackagesStopAtTheBlocksEnd) {
   EXPECT_EQ(Plain(2), "abc");
   EXPECT_EQ(Drawn(2).substr(0, 4), "abc ");
 
-  const std::vector<std::string> cutRuns = {S("\x00\x00\x00", 3), S("\x1B\x1E", 2), S("\x00" "a", 2), S("\x1B\x1E" "a\x05", 4)};
+  const std::vector<std::string> cutRuns = {S("\x00\x00\x00", 3), S("\x1B\x1E", 2), S("\x00" "a", 2),
+                                            S("\x1B\x1E" "a\x05", 4)};
   for (const std::string& run : cutRuns) {
     std::fill(text_.end() - 8, text_.end(), 'q');
     std::copy(run.begin(), run.end(), text_.end() - run.size());

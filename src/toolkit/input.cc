@@ -186,7 +186,11 @@ void ConsoleWriteAt(int col, int row, std::string_view text) {
 }
 
 void SetEditCursor() {
-  popups::SetCursorShape(monoInput ? kMonoCursorTop : kColourCursorTop, monoInput ? kMonoCursorBottom : kColourCursorBottom);
+  if (monoInput) {
+    popups::SetCursorShape(kMonoCursorTop, kMonoCursorBottom);
+  } else {
+    popups::SetCursorShape(kColourCursorTop, kColourCursorBottom);
+  }
 }
 
 std::string UpperCase(std::string_view text) {

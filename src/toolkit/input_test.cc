@@ -134,8 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"abc", 10, true, "<Home><BS><Enter>", "abc", 13, false, 11, "abc       "},
         // Movement stops at 1, at length + 1 and at maxLen.
         EditCase{"abc", 10, true, "<Left><Left><Left><Left><Enter>", "abc", 13, false, 11, "abc       "},
-        EditCase{"abc", 10, true, "<Home><Right><Right><Right><Right><Right><Enter>", "abc", 13, false, 14, "abc       "},
-        EditCase{"abcde", 5, true, "<Home><Right><Right><Right><Right><Right><Right><Enter>", "abcde", 13, false, 15, "abcde"},
+        EditCase{"abc", 10, true, "<Home><Right><Right><Right><Right><Enter>", "abc", 13, false, 14, "abc       "},
+        EditCase{"abcde", 5, true, "<Home><Right><Right><Right><Right><Right><Enter>", "abcde", 13, false, 15, "abcde"},
         EditCase{"abcde", 5, true, "<End><Enter>", "abcde", 13, false, 15, "abcde"},
         // Esc gives back the initial text and wipes what the edits left.
         EditCase{"abc", 10, true, "<End>defgh<Esc>", "abc", 27, false, 21, "abc       "},

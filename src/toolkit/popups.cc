@@ -134,7 +134,8 @@ void OpenPopUp(int x1, int y1, int x2, int y2, uint8_t fg, uint8_t bg, int style
   record->buffer = static_cast<uint8_t*>(dos::HeapAllocate(BufferBytes(*record)));
   SaveRect(record->x1, record->y1, record->x2, record->y2, record->buffer);
   GetCursorState(record->cursorCol, record->cursorRow, record->cursorTopLine, record->cursorBottomLine);
-  screen::DrawPanel(x1, y1, x2, y2, fg, bg, static_cast<screen::FrameStyle>(shadow ? style - kFirstShadowStyle : style));
+  const int frameStyle = shadow ? style - kFirstShadowStyle : style;
+  screen::DrawPanel(x1, y1, x2, y2, fg, bg, static_cast<screen::FrameStyle>(frameStyle));
   if (shadow) DrawShadow(x1, y1, x2, y2);
 }
 

@@ -55,6 +55,8 @@ constexpr std::array<FrameChars, 5> kFrameStyles{{
     {0xD5, 0xB8, 0xD4, 0xBE, 0xCD, 0xB3},
 }};
 
+// The probes of HasEgaOrVga in their order: the video state service, the enabling of video
+// addressing, and the EGA information, which answers by changing CX.
 bool (*const kEgaVgaProbes[])() = {
     bios::VideoStateBufferSize,
     bios::EnableVideoAddressing,
@@ -63,12 +65,32 @@ bool (*const kEgaVgaProbes[])() = {
 
 std::array<char, 255> repeated;
 
-bool IsMonochromeKind(AdapterKind kind) { return kind == Mda || kind == McgaMono || kind == EgaMono || kind == VgaMono; }
+// The odd kinds are the monochrome ones.
+bool IsMonochromeKind(AdapterKind kind) { return kind % 2 == 1; }
 
 FrameChars FrameFor(FrameStyle style) {
   if (style < kFrameStyles.size()) return kFrameStyles[style];
   const auto ch = static_cast<uint8_t>(style & 0xFF);
   return {ch, ch, ch, ch, ch, ch};
+}
+
+// Cells from (col, row) up to the grid's last one included; 0 outside the grid.
+int CellsToGridEnd(int col, int row) {
+  const long index = (long(row) - 1) * bios::kColumns + (col - 1);
+  return index < 0 || index >= kCells ? 0 : int(kCells - index);
+}
+
+// Waits until the display is in its vertical retrace or at the very start of a horizontal one. (A PC
+// holds interrupts off from the first status read until the cell is stored; there are none here.)
+void WaitForRetrace() {
+  for (;;) {
+    const uint8_t status = bios::ReadStatusRegister();
+    if (status & kVerticalRetrace) return;
+    if (status & kDisplayInactive) continue;  // a horizontal retrace is under way: wait for the next one
+    while (!(bios::ReadStatusRegister() & kDisplayInactive)) {
+    }
+    return;
+  }
 }
 
 std::string_view OneChar(const uint8_t& ch) { return {reinterpret_cast<const char*>(&ch), 1}; }
@@ -135,7 +157,9 @@ bool HasEgaOrVga() {
 }
 
 int CountEgaVgaAnswers() {
-  return static_cast<int>(std::count_if(std::begin(kEgaVgaProbes), std::end(kEgaVgaProbes), [](auto probe) { return probe(); }));
+  int answers = 0;
+  for (const auto probe : kEgaVgaProbes) answers += probe() ? 1 : 0;
+  return answers;
 }
 
 void InitTextScreen() {
@@ -149,23 +173,7 @@ void InitTextScreen() {
   }
 }
 
-void WaitForRetrace() {
-  for (;;) {
-    const uint8_t status = bios::ReadStatusRegister();
-    if (status & kVerticalRetrace) return;
-    if (status & kDisplayInactive) continue;  // a horizontal retrace is under way: wait for the next one
-    while (!(bios::ReadStatusRegister() & kDisplayInactive)) {
-    }
-    return;
-  }
-}
-
 Attr MakeAttr(uint8_t fg, uint8_t bg) { return static_cast<Attr>(bg * 16 + fg); }
-
-int CellsToGridEnd(int col, int row) {
-  const long index = (long(row) - 1) * bios::kColumns + (col - 1);
-  return index < 0 || index >= kCells ? 0 : int(kCells - index);
-}
 
 uint8_t* CellAddress(int col, int row) {
   return bios::TextMemory(videoBase) + (kCells - CellsToGridEnd(col, row)) * 2;

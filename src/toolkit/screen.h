@@ -36,10 +36,6 @@ bool HasEgaOrVga();
 int CountEgaVgaAnswers();
 void InitTextScreen();
 
-// Waits until the display is in its vertical retrace or at the very start of a horizontal one.
-// Every cell access waits so when snowCheck is set.
-void WaitForRetrace();
-
 Attr MakeAttr(uint8_t fg, uint8_t bg);
 
 // Cell output. Coordinates from 1; text runs on into the next row past column 80, and stops at the
@@ -69,7 +65,5 @@ void SetBlinking(uint8_t displayClass);
 
 // The address of the cell (col, row) in the text memory; the grid's end when outside the grid.
 uint8_t* CellAddress(int col, int row);
-// Cells from (col, row) up to the grid's last one included; 0 outside the grid.
-int CellsToGridEnd(int col, int row);
 
 }  // namespace screen

@@ -65,6 +65,8 @@ TEST_F(ScreenTest, WritingStopsAtTheGridsLastCell) {
   screen::WriteAttrs(80, bios::kMaxRows, 0x12, 500);
   screen::WriteChars(1, bios::kMaxRows + 1, "zz");
   EXPECT_EQ(screen::CellAddress(1, bios::kMaxRows + 1), memory + bios::kTextMemoryBytes);
+  EXPECT_EQ(screen::CellAddress(5, bios::kMaxRows + 3), memory + bios::kTextMemoryBytes);
+  EXPECT_EQ(screen::CellAddress(0, 1), memory + bios::kTextMemoryBytes);
   EXPECT_EQ(memory[last + 1], 0x12);
   EXPECT_EQ(memory[last], 'b');
 }
@@ -108,7 +110,8 @@ TEST_F(ScreenTest, WriteCentredPutsAnOddSpareColumnOnTheRight) {
     screen::WriteCentred(c.x1, c.x2, 7, 15, 4, c.text);
     const std::size_t shown = std::min<std::size_t>(c.text.size(), 80);
     const int end = c.start + static_cast<int>(shown);  // first column behind the text, may be on row 8
-    EXPECT_EQ((headless::RowText(7) + headless::RowText(8)).substr(c.start - 1, shown), c.text.substr(0, shown)) << c.text;
+    const std::string rows = headless::RowText(7) + headless::RowText(8);
+    EXPECT_EQ(rows.substr(c.start - 1, shown), c.text.substr(0, shown)) << c.text;
     if (c.start > 1) {
       EXPECT_EQ(AttrAt(c.start - 1, 7), 0x07) << c.text;
     }
