@@ -58,7 +58,8 @@ constexpr int kMaxSideOffset = 193;
 
 constexpr std::string_view kScreenOnlyTag = "-C-";
 constexpr std::string_view kProgramTag = "[X";
-constexpr std::size_t kProgramTagEndFrom = 3;  // the tag's "]" is looked for from the fourth character
+// The page shows a program line from behind the first "]" after "[X", even one right behind it.
+constexpr std::size_t kProgramTagEndFrom = kProgramTag.size();
 
 int BottomRow() { return startup::screenRows; }
 
@@ -178,7 +179,8 @@ ScanEnd Scan(int start, bool repeat, Hit& hit) {
 
 // ---- Showing the hit ----
 
-// The hidden start of a text line's plain text: "-C-", or a program line's tag up to its "]".
+// The start of a text line's plain text that the page hides: "-C-", or a program line's tag up to
+// its "]" (all of the line when the tag is not closed).
 std::size_t HiddenPrefixLength(std::string_view text) {
   if (text.starts_with(kScreenOnlyTag)) return kScreenOnlyTag.size();
   if (!text.starts_with(kProgramTag)) return 0;

@@ -66,9 +66,13 @@ bool IsDirectory(std::FILE* stream) {
   return fstat(fileno(stream), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The next character, without the stream's lock: the program has one thread, and the rest of a
+// line of megabytes is skipped four times faster.
+int TakeChar(std::FILE* stream) { return getc_unlocked(stream); }
+
 // The next character without taking it.
 int Peek(std::FILE* stream) {
-  const int c = std::getc(stream);
+  const int c = TakeChar(stream);
   if (c != EOF) std::ungetc(c, stream);
   return c;
 }
@@ -77,7 +81,7 @@ int Peek(std::FILE* stream) {
 bool EndsLine(std::FILE* stream, int c) {
   if (c == '\n') return true;
   if (c != '\r' || Peek(stream) != '\n') return false;
-  std::getc(stream);
+  TakeChar(stream);
   return true;
 }
 
@@ -158,7 +162,7 @@ bool ReadLine(TextFile* file, std::string& line, int& ioResult) {
     ioResult = std::ferror(file->stream) ? kDiskReadError : 0;
     return false;
   }
-  for (int c = std::getc(file->stream); c != EOF && !EndsLine(file->stream, c); c = std::getc(file->stream)) {
+  for (int c = TakeChar(file->stream); c != EOF && !EndsLine(file->stream, c); c = TakeChar(file->stream)) {
     if (c == kEndOfFileMark) {
       std::ungetc(c, file->stream);
       break;
@@ -188,6 +192,7 @@ int GetFileAttr(std::string_view path, uint8_t& attr) {
   attr = 0;
   if (stat(name.c_str(), &st) != 0) return OpenError(errno);
   if (S_ISDIR(st.st_mode)) attr |= kDirectoryAttr;
+  if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) attr |= kDeviceAttr;
   // A file without any write permission is read-only for every user, as DOS's attribute is.
   if ((st.st_mode & 0222) == 0 || access(name.c_str(), W_OK) != 0) attr |= kReadOnlyAttr;
   return 0;
