@@ -7,6 +7,7 @@
 #include <string>
 
 #include "document/package.h"
+#include "harness.h"
 #include "packer/packer.h"
 
 namespace bench {
@@ -37,18 +38,10 @@ inline std::string LargestSource(int longLines) {
   return source;
 }
 
-inline packer::PhraseTableBytes BuildTable() {
-  packer::PhraseTableBytes table;
-  for (int k = 0; k < document::kPhraseCount; ++k) {
-    for (int b = 0; b < document::kPhraseEntryBytes; ++b) table[k][b] = document::PhraseTable[k][b];
-  }
-  return table;
-}
-
 // The largest package that fits: as many sample lines as the text block takes. Built once.
 inline const packer::Package& LargestPackage() {
   static const std::unique_ptr<packer::Package> package = [] {
-    const packer::PhraseTableBytes table = BuildTable();
+    const packer::PhraseTableBytes& table = harness::BuildPhraseTable();
     const auto fits = [&](int longLines) {
       try {
         packer::Pack(packer::Parse("largest", LargestSource(longLines)), table);

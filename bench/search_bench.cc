@@ -28,9 +28,6 @@
 #include "platform/headless.h"
 #include "toolkit/input.h"
 
-// The package the program links is the one built here.
-document::PackageImage document::builtInPackage{};
-
 namespace {
 
 constexpr std::string_view kMissing = "missingstring";

@@ -9,29 +9,27 @@
 #include "toolkit/popups.h"
 #include "toolkit/screen.h"
 
-namespace document {
-PackageImage builtInPackage{};
-}
-
 namespace harness {
 
 namespace {
-
-packer::PhraseTableBytes BuildTable() {
-  packer::PhraseTableBytes table;
-  for (int k = 0; k < document::kPhraseCount; ++k) {
-    for (int b = 0; b < document::kPhraseEntryBytes; ++b) table[k][b] = document::PhraseTable[k][b];
-  }
-  return table;
-}
 
 std::unique_ptr<packer::Package> current;
 
 }  // namespace
 
+const packer::PhraseTableBytes& BuildPhraseTable() {
+  static const packer::PhraseTableBytes table = [] {
+    packer::PhraseTableBytes bytes;
+    for (int k = 0; k < document::kPhraseCount; ++k) {
+      for (int b = 0; b < document::kPhraseEntryBytes; ++b) bytes[k][b] = document::PhraseTable[k][b];
+    }
+    return bytes;
+  }();
+  return table;
+}
+
 void UsePackage(std::string_view source) {
-  static const packer::PhraseTableBytes table = BuildTable();
-  current = std::make_unique<packer::Package>(packer::Pack(packer::Parse("fixture", source), table));
+  current = std::make_unique<packer::Package>(packer::Pack(packer::Parse("fixture", source), BuildPhraseTable()));
   document::builtInPackage = {current->header.data(), current->text.data()};
 }
 

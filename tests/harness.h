@@ -6,10 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "packer/packer.h"
 #include "platform/headless.h"
 
 namespace harness {
 
+// The build's phrase table in the packer's form.
+const packer::PhraseTableBytes& BuildPhraseTable();
 // Packs a fixture source (the packer's notation, packages/README.md) with the build's phrase table
 // and makes it the built-in package. The package stays valid until the next call.
 void UsePackage(std::string_view source);

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "harness.h"
 #include "main/startup.h"
 #include "platform/headless.h"
@@ -40,7 +42,9 @@ class HelpTest : public testing::Test {
     return text;
   }
 
-  std::string path_ = testing::TempDir() + "help_test_HELP.DOC";
+  // One file per test and process: ctest runs the tests of this suite side by side.
+  std::string path_ = testing::TempDir() + "help_test_" + testing::UnitTest::GetInstance()->current_test_info()->name() +
+                      "_" + std::to_string(getpid()) + "_HELP.DOC";
 };
 
 std::string Columns(int row, int first, int last) { return headless::RowText(row).substr(first - 1, last - first + 1); }
