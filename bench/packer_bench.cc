@@ -84,11 +84,11 @@ std::string Prose(std::size_t plainBytes) {
   return source;
 }
 
-// One word per line, 16,800 lines: the most lines a package holds.
+// One word per line, 16,800 lines: the most lines a package holds, nearly filling its text block.
 std::string WordList() {
   Numbers numbers;
   std::string source = "@text\n";
-  for (int i = 0; i < 16800; ++i) source += std::string(kCommonWords[numbers.Next(numbers.Next(60) + 1)]) + "\n";
+  for (int i = 0; i < 16800; ++i) source += Word(numbers) + "\n";
   return source;
 }
 
