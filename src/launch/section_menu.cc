@@ -282,10 +282,7 @@ uint8_t ReadQuitAnswer() {
 // Esc: ends the program on Y or Q; on Esc or N puts the menu back as it was.
 void AskQuit() {
   DrawQuitQuestion();
-  void (*const previousRedraw)() = startup::redrawScreen;
-  startup::redrawScreen = RedrawWithQuitQuestion;
-  const uint8_t answer = ReadQuitAnswer();
-  startup::redrawScreen = previousRedraw;
+  const uint8_t answer = startup::WhileRedrawing(RedrawWithQuitQuestion, ReadQuitAnswer);
   if (IsOneOf(answer, kQuitAnswers)) Quit();
   ClearQuitBox();
   LayOutAndDraw();
@@ -407,10 +404,7 @@ void SectionMenu() {
   screen::SetBrightBackground(screen::DisplayClass);
   ChooseColours();
   RedrawSectionMenu();
-  void (*const previousRedraw)() = startup::redrawScreen;
-  startup::redrawScreen = RedrawSectionMenu;
-  const Closing closing = RunKeys();
-  startup::redrawScreen = previousRedraw;
+  const Closing closing = startup::WhileRedrawing(RedrawSectionMenu, RunKeys);
   Close(closing);
 }
 

@@ -8,7 +8,10 @@
 
 #include "document/package.h"
 #include "launch/section_menu.h"
+#include "output/print.h"
+#include "output/range.h"
 #include "output/search.h"
+#include "output/sendfile.h"
 #include "platform/bios.h"
 #include "platform/dos.h"
 #include "toolkit/input.h"
@@ -128,6 +131,9 @@ void StartModules() {
   viewer::InitStatus();
   viewer::InitMainLoop();
   output::InitSearch();
+  output::InitOutputRange();
+  output::InitSendFile();
+  output::InitPrint();
   launch::InitSectionMenu();
 }
 

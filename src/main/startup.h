@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 namespace startup {
 
@@ -16,6 +17,22 @@ extern int titleWidth;
 // is in screenRows: the status rows and the page, unless a screen of its own is showing (the
 // section menu, a question) and has put its own redraw here for as long as it shows.
 extern void (*redrawScreen)();
+
+// Runs body while `redraw` is what a change of the screen's size redraws, and gives back body's
+// result. A test whose key script ends inside body finds the redraw still in place.
+template <typename Body>
+auto WhileRedrawing(void (*redraw)(), Body body) {
+  void (*const previous)() = redrawScreen;
+  redrawScreen = redraw;
+  if constexpr (std::is_void_v<std::invoke_result_t<Body>>) {
+    body();
+    redrawScreen = previous;
+  } else {
+    const auto result = body();
+    redrawScreen = previous;
+    return result;
+  }
+}
 
 // Starts the modules in their order and runs the viewer; never returns.
 [[noreturn]] void RunViewer();

@@ -63,16 +63,6 @@ constexpr std::size_t kProgramTagEndFrom = kProgramTag.size();
 
 int BottomRow() { return startup::screenRows; }
 
-// Runs body while `redraw` is what a change of the screen's size redraws.
-template <typename Body>
-auto WhileRedrawing(void (*redraw)(), Body body) {
-  void (*const previous)() = startup::redrawScreen;
-  startup::redrawScreen = redraw;
-  const auto result = body();
-  startup::redrawScreen = previous;
-  return result;
-}
-
 // ---- The Global/Local question ----
 
 void DrawScopeQuestion() {
@@ -104,7 +94,7 @@ uint8_t ReadScopeAnswer() {
 // the reader cancelled with Esc.
 bool AskScope() {
   DrawScopeQuestion();
-  const uint8_t answer = WhileRedrawing(RedrawWithScopeQuestion, ReadScopeAnswer);
+  const uint8_t answer = startup::WhileRedrawing(RedrawWithScopeQuestion, ReadScopeAnswer);
   if (answer == 'G' || answer == 'L') globalSearch = answer == 'G';
   popups::CursorOff();
   viewer::ResetConsoleAttr();
@@ -310,7 +300,7 @@ void InitSearch() {
 void FindText(bool repeat) {
   if (!repeat && !AskNewSearch()) return;
   Hit hit{};
-  const ScanEnd end = WhileRedrawing(RedrawWithSearching, [&] { return Scan(repeat ? RepeatStart() : searchFirst, repeat, hit); });
+  const ScanEnd end = startup::WhileRedrawing(RedrawWithSearching, [&] { return Scan(repeat ? RepeatStart() : searchFirst, repeat, hit); });
   if (end == ScanEnd::kAbandoned) {
     viewer::RedrawView();
     return;

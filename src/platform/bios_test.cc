@@ -134,13 +134,4 @@ TEST(ScreenRows, TheTerminalsRowsWithinLimits) {
   }
 }
 
-TEST(Printer, ReadyUntilToldOtherwise) {
-  headless::Reset();
-  EXPECT_EQ(bios::PrinterStatus() & 0xB8, 0x90);
-  bios::SetPrinterStatus(0x30);
-  EXPECT_EQ(bios::PrinterStatus(), 0x30);
-  headless::Reset();
-  EXPECT_EQ(bios::PrinterStatus(), bios::kPrinterReady);
-}
-
 }  // namespace

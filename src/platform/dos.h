@@ -83,10 +83,11 @@ int Close(TextFile* file);
 // error (the disk is full, or the bytes did not reach it).
 inline constexpr uint8_t kReadOnlyAttr = 0x01;
 inline constexpr uint8_t kDirectoryAttr = 0x10;
+inline constexpr uint8_t kDeviceAttr = 0x40;  // a device, pipe or socket: no file to replace
 inline constexpr int kDiskWriteError = 101;
-// The exists test (DOS's get file attributes): 0 and the attributes of the file or directory of
-// that name, else the I/O result (2 file not found, 3 path not found). A file that the program may
-// not write, or that nobody may write, counts as read-only.
+// The exists test (DOS's get file attributes): 0 and the attributes of what has that name, else
+// the I/O result (2 file not found, 3 path not found). A file that the program may not write, or
+// that nobody may write, counts as read-only.
 int GetFileAttr(std::string_view path, uint8_t& attr);
 struct BinaryFile;
 // A new, empty file under a unique name in the directory that holds `path` (DOS's create temporary

@@ -1,13 +1,17 @@
-// Tests of reading text files line by line.
+// Tests of reading text files line by line, and of binary files written beside the file they replace.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/files.h"
+#include "platform/headless.h"
 
 namespace {
 
@@ -48,6 +52,37 @@ class TextFiles : public testing::Test {
   }
 
   fs::path dir;
+};
+
+std::string Contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> Names(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class BinaryFiles : public TextFiles {
+ protected:
+  void SetUp() override {
+    TextFiles::SetUp();
+    headless::Reset();
+  }
+
+  // A new file beside `target` with the bytes written and closed, not yet in its place.
+  std::string Prepare(const fs::path& target, const std::string& bytes) {
+    std::string tempPath;
+    int ioResult = -1;
+    dos::BinaryFile* file = dos::CreateTempFile(target.string(), tempPath, ioResult);
+    EXPECT_EQ(ioResult, 0);
+    EXPECT_EQ(dos::WriteFile(file, bytes), 0);
+    EXPECT_EQ(dos::CloseFile(file), 0);
+    return tempPath;
+  }
 };
 
 using Lines = std::vector<std::string>;
@@ -93,6 +128,80 @@ TEST_F(TextFiles, FailuresComeBackAsResults) {
   EXPECT_EQ(line, "");
   EXPECT_TRUE(dos::AtEnd(nullptr));
   EXPECT_NE(dos::Close(nullptr), 0);
+}
+
+TEST_F(BinaryFiles, TheExistsTestGivesTheAttributes) {
+  std::ofstream(dir / "plain.txt") << "x";
+  std::ofstream(dir / "locked.txt") << "x";
+  fs::permissions(dir / "locked.txt", fs::perms::owner_read | fs::perms::group_read);
+  const struct {
+    fs::path path;
+    int ioResult;
+    uint8_t attr;
+  } cases[] = {
+      {dir / "plain.txt", 0, 0},
+      {dir / "locked.txt", 0, dos::kReadOnlyAttr},
+      {dir, 0, dos::kDirectoryAttr},
+      {"/dev/null", 0, dos::kDeviceAttr},
+      {dir / "missing.txt", 2, 0},
+      {dir / "plain.txt" / "under.txt", 3, 0},
+  };
+  for (const auto& c : cases) {
+    uint8_t attr = 0xFF;
+    EXPECT_EQ(dos::GetFileAttr(c.path.string(), attr), c.ioResult) << c.path;
+    if (c.ioResult == 0) {
+      EXPECT_EQ(attr, c.attr) << c.path;
+    }
+  }
+}
+
+TEST_F(BinaryFiles, ANewFileTakesTheOldOnesPlaceAndPermissionsOnlyWhenRenamed) {
+  const fs::path target = dir / "report.txt";
+  std::ofstream(target) << "old";
+  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  const std::string tempPath = Prepare(target, "new bytes");
+  EXPECT_EQ(fs::path(tempPath).parent_path(), dir);
+  EXPECT_EQ(Contents(target), "old");
+  EXPECT_EQ(fs::status(tempPath).permissions(), fs::status(target).permissions());
+  EXPECT_EQ(dos::RenameFile(tempPath, target.string()), 0);
+  EXPECT_EQ(Contents(target), "new bytes");
+  EXPECT_EQ(Names(dir), (std::vector<std::string>{"report.txt"}));
+}
+
+TEST_F(BinaryFiles, ASymbolicLinkKeepsLeadingToTheReplacedFile) {
+  fs::create_directory(dir / "real");
+  std::ofstream(dir / "real" / "notes.txt") << "old";
+  fs::create_symlink("real/notes.txt", dir / "link.txt");
+  const std::string tempPath = Prepare(dir / "link.txt", "new");
+  EXPECT_EQ(fs::path(tempPath).parent_path(), dir / "real");
+  EXPECT_EQ(dos::RenameFile(tempPath, (dir / "link.txt").string()), 0);
+  EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
+  EXPECT_EQ(Contents(dir / "real" / "notes.txt"), "new");
+}
+
+TEST_F(BinaryFiles, AFullDiskTakesWhatFitsAndThenFails) {
+  headless::FailWritesAfter(5);
+  std::string tempPath;
+  int ioResult = -1;
+  dos::BinaryFile* file = dos::CreateTempFile((dir / "full.txt").string(), tempPath, ioResult);
+  EXPECT_EQ(dos::WriteFile(file, "0123"), 0);
+  EXPECT_EQ(dos::WriteFile(file, "4567"), dos::kDiskWriteError);
+  EXPECT_EQ(dos::WriteFile(file, "89"), dos::kDiskWriteError);
+  EXPECT_EQ(dos::CloseFile(file), 0);
+  EXPECT_EQ(Contents(tempPath), "01234");
+  headless::Reset();
+  EXPECT_EQ(dos::bytesBeforeWriteFault, dos::kNoWriteFault);
+}
+
+TEST_F(BinaryFiles, FailuresComeBackAsResults) {
+  std::string tempPath;
+  int ioResult = 0;
+  EXPECT_EQ(dos::CreateTempFile((dir / "missing" / "x.txt").string(), tempPath, ioResult), nullptr);
+  EXPECT_NE(ioResult, 0);
+  EXPECT_NE(dos::EraseFile((dir / "missing.txt").string()), 0);
+  EXPECT_NE(dos::RenameFile((dir / "missing.txt").string(), (dir / "x.txt").string()), 0);
+  EXPECT_NE(dos::WriteFile(nullptr, "x"), 0);
+  EXPECT_NE(dos::CloseFile(nullptr), 0);
 }
 
 }  // namespace

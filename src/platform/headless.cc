@@ -9,6 +9,7 @@
 #include "platform/cp437.h"
 #include "platform/display.h"
 #include "platform/environment.h"
+#include "platform/files.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/keys.h"
@@ -62,6 +63,8 @@ int PendingKeys() {
   for (const keys::PcKey& k : queued) keys::Push(k);
   return static_cast<int>(queued.size()) + (dos::lookahead ? 1 : 0);
 }
+
+void FailWritesAfter(int64_t bytes) { dos::bytesBeforeWriteFault = bytes; }
 
 uint64_t ClockMilliseconds() { return clockMs; }
 std::string StandardOutput() { return capturedOutput; }

@@ -1,5 +1,5 @@
 // Control of the headless back end that the tests link instead of the terminal: scripted keys,
-// a virtual clock, and the screen read back cell by cell.
+// a virtual clock, an injected write fault, and the screen read back cell by cell.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +19,9 @@ struct ScriptEnded {};
 
 // Puts the whole platform back to its start: text memories blank (20h in attribute 07h), cursor at
 // the top left and visible (underline 6..7), console window the whole screen in attribute 07h,
-// heap empty, key script empty, clock at 0, standard output empty, the given adapter and video mode
-// (bios::kAdapterMode: the adapter's own), the given screen rows, no arguments, the display held.
+// heap empty, key script empty, clock at 0, standard output empty, no write fault, no printer (a job
+// under way is ended first), the given adapter and video mode (bios::kAdapterMode: the adapter's
+// own), the given screen rows, no arguments, the display held.
 // An unknown adapter name throws std::invalid_argument.
 void Reset(int rows = 25, std::string_view adapter = "vga", int videoMode = 3);
 void SetArgs(const std::vector<std::string>& args);
@@ -32,6 +33,10 @@ void PushKey(uint8_t ch);          // an ordinary key
 void PushExtended(uint8_t scan);   // an extended key: 0, then the scan code
 void PushText(std::string_view text);  // ordinary keys, one per character
 int PendingKeys();  // keys not yet read; an extended key counts once, and no more once its 0 is read
+
+// From now on dos::WriteFile puts only this many more bytes on the disk and then fails as on a
+// full disk (until the next Reset).
+void FailWritesAfter(int64_t bytes);
 
 uint64_t ClockMilliseconds();      // virtual time; Pause advances it
 // What reached standard output: text written while the display is held arrives when

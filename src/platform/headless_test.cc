@@ -7,6 +7,8 @@
 
 #include "platform/bios.h"
 #include "platform/dos.h"
+#include "platform/files.h"
+#include "platform/printer.h"
 
 namespace {
 
@@ -21,7 +23,8 @@ TEST(Headless, ResetPutsEveryServiceBackToItsStart) {
   dos::Write("dirty");
   bios::SetCursorType(0x20, 0);
   bios::ToggleIntensityBlinking(0);
-  bios::SetPrinterStatus(0);
+  dos::ConfigurePrinter("/dev/null");
+  headless::FailWritesAfter(0);
   bios::SetModeChangeHandler(Ignore);
   bios::SetTextMode(7, false);
   dos::HeapAllocate(100);
@@ -49,7 +52,8 @@ TEST(Headless, ResetPutsEveryServiceBackToItsStart) {
   EXPECT_EQ(cursor.startLine, 6);
   EXPECT_EQ(cursor.endLine, 7);
   EXPECT_FALSE(bios::BrightBackgrounds());
-  EXPECT_EQ(bios::PrinterStatus(), bios::kPrinterReady);
+  EXPECT_EQ(dos::printerTarget.kind, dos::PrinterTargetKind::kNone);
+  EXPECT_EQ(dos::bytesBeforeWriteFault, dos::kNoWriteFault);
   EXPECT_EQ(dos::HeapTop(), 0u);
   EXPECT_EQ(headless::PendingKeys(), 0);
   EXPECT_FALSE(dos::KeyAvailable());

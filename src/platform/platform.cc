@@ -1,5 +1,5 @@
-// Start-up of the platform layer: every service at its start, the adapter from the environment,
-// and the display taken.
+// Start-up of the platform layer: every service at its start, the adapter and the printer from the
+// environment, and the display taken.
 #include "platform/platform.h"
 
 #include <charconv>
@@ -12,9 +12,11 @@
 #include "platform/display.h"
 #include "platform/dos.h"
 #include "platform/environment.h"
+#include "platform/files.h"
 #include "platform/heap.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
+#include "platform/printer.h"
 #include "platform/program_end.h"
 
 namespace platform {
@@ -47,6 +49,8 @@ bool InitServices(std::string_view adapter, int videoMode) {
   dos::InitHeap();
   dos::InitEnvironment();
   dos::InitProgramEnd();
+  dos::InitFiles();
+  dos::InitPrinter();
   display::Init();
   return configured;
 }
@@ -60,6 +64,8 @@ void Init(int argc, char** argv) {
   std::string adapter = dos::GetEnv("VIEWER_ADAPTER");
   if (adapter.empty()) adapter = backend::HasColours() ? "vga" : "mda";
   if (!InitServices(adapter, mode)) FailStart(program, "VIEWER_ADAPTER", adapter);
+  const std::string printer = dos::GetEnv("VIEWER_PRINTER");
+  if (!dos::ConfigurePrinter(printer)) FailStart(program, "VIEWER_PRINTER", printer);
   dos::SetCommandLine(argc, argv);
 }
 

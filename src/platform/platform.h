@@ -5,14 +5,15 @@
 
 namespace platform {
 
-// Keeps the command line for dos::ParamCount/ParamStr, reads the adapter settings from the
-// environment, and takes the display (the terminal, or the headless screen of the tests).
+// Keeps the command line for dos::ParamCount/ParamStr, reads the adapter and printer settings
+// from the environment, and takes the display (the terminal, or the headless screen of the tests).
 // A terminal smaller than 80x25 ends the program with a clear message on standard error, and so
-// does an adapter name or video mode in the environment that means nothing.
+// does an adapter name, video mode or printer target in the environment that means nothing.
 void Init(int argc, char** argv);
 
 // Puts every service at its start state: the BIOS with the given adapter and mode (a negative mode:
-// the adapter's own), the console, the keyboard, the heap, no command line, no kept standard output.
+// the adapter's own), the console, the keyboard, the heap, no command line, no kept standard output,
+// no write fault, no printer.
 // Init and the tests' headless::Reset both call it. Returns false, for an unknown adapter name or a
 // mode above 255, with the services at their start but the adapter a "vga" in mode 3.
 bool InitServices(std::string_view adapter, int videoMode);

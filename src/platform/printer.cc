@@ -179,7 +179,6 @@ int StartSpooler() {
   return pipeEnds[1];
 }
 
-uint8_t Ready() { return bios::kPrinterReady; }
 uint8_t Unreachable() { return kPrinterUnreachable; }
 
 // A device that answers the line printer's status request reports its lines; one that does not

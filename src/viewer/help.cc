@@ -84,10 +84,7 @@ void ShowHelp() {
     ShowMessage(kCannotFind);
     return;
   }
-  void (*const previousRedraw)() = startup::redrawScreen;
-  startup::redrawScreen = RedrawHelp;
-  input::ReadKeyCode();
-  startup::redrawScreen = previousRedraw;
+  startup::WhileRedrawing(RedrawHelp, input::ReadKeyCode);
   RedrawView();
 }
 

@@ -60,10 +60,7 @@ void ShowInfo() {
   dos::SetTextAttr(screen::MakeAttr(c.fg, c.bg));
   DrawInfoLines();
   screenChanged = false;
-  void (*const previousRedraw)() = startup::redrawScreen;
-  startup::redrawScreen = RedrawWithInfo;
-  input::ReadKeyCode();
-  startup::redrawScreen = previousRedraw;
+  startup::WhileRedrawing(RedrawWithInfo, input::ReadKeyCode);
   popups::ClosePopUp();
   if (screenChanged) RedrawView();
   ResetConsoleAttr();

@@ -346,10 +346,7 @@ void ShiftRight8() {
 
 void QuitQuestion() {
   DrawQuitQuestion();
-  void (*const previousRedraw)() = startup::redrawScreen;
-  startup::redrawScreen = RedrawWithQuitQuestion;
-  const uint8_t answer = ReadQuitAnswer();
-  startup::redrawScreen = previousRedraw;
+  const uint8_t answer = startup::WhileRedrawing(RedrawWithQuitQuestion, ReadQuitAnswer);
   if (answer == kEnter || answer == 'Y') {
     startup::ShutDown();
     dos::Terminate(0);

@@ -1,0 +1,182 @@
+// Tests of the printer channel: the settings, the port's status for each kind of target, and the
+// bytes of a job reaching a file or a spooler, also when the target goes away.
+#include "platform/printer.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/bios.h"
+#include "platform/dos.h"
+#include "platform/headless.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = dos::PrinterTargetKind;
+
+bool Ready() { return (bios::PrinterStatus() & 0xB8) == 0x90; }
+
+std::string Contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Every byte value, then a block longer than the channel's buffer.
+std::string JobBytes() {
+  std::string bytes;
+  for (int b = 0; b < 256; ++b) bytes += static_cast<char>(b);
+  for (int k = 0; k < 40000; ++k) bytes += static_cast<char>('a' + k % 26);
+  return bytes;
+}
+
+class PrinterChannel : public testing::Test {
+ protected:
+  void SetUp() override {
+    headless::Reset();
+    char pattern[] = "/tmp/viewer-printer-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override {
+    headless::Reset();
+    fs::remove_all(dir);
+  }
+
+  void Configure(const std::string& setting) { ASSERT_TRUE(dos::ConfigurePrinter(setting)) << setting; }
+
+  fs::path dir;
+};
+
+TEST_F(PrinterChannel, SettingsNameTheTarget) {
+  const struct {
+    std::string setting;
+    Kind kind;
+    std::string path;
+    std::vector<std::string> command;
+  } cases[] = {
+      {"", Kind::kNone, "", {}},
+      {"device:/dev/usb/lp0", Kind::kDevice, "/dev/usb/lp0", {}},
+      {"/dev/lp0", Kind::kDevice, "/dev/lp0", {}},
+      {"command:lp -o raw -d QUEUE", Kind::kCommand, "", {"lp", "-o", "raw", "-d", "QUEUE"}},
+      {"command:  lpr   -P  office ", Kind::kCommand, "", {"lpr", "-P", "office"}},
+      {"file:/tmp/print out.prn", Kind::kFile, "/tmp/print out.prn", {}},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(dos::ConfigurePrinter(c.setting)) << c.setting;
+    EXPECT_EQ(dos::printerTarget.kind, c.kind) << c.setting;
+    EXPECT_EQ(dos::printerTarget.path, c.path) << c.setting;
+    EXPECT_EQ(dos::printerTarget.command, c.command) << c.setting;
+  }
+}
+
+TEST_F(PrinterChannel, SettingsThatMeanNothingChangeNothing) {
+  Configure("file:/tmp/kept.prn");
+  for (const std::string setting : {"lpt1", "dev/lp0", "device:", "file:", "command:", "command:   ", "spool:lp"}) {
+    EXPECT_FALSE(dos::ConfigurePrinter(setting)) << setting;
+    EXPECT_EQ(dos::printerTarget.kind, Kind::kFile) << setting;
+    EXPECT_EQ(dos::printerTarget.path, "/tmp/kept.prn") << setting;
+  }
+}
+
+TEST_F(PrinterChannel, TheStatusIsTheTargets) {
+  const struct {
+    std::string setting;
+    bool ready;
+  } cases[] = {
+      {"", false},
+      {"file:" + (dir / "out.prn").string(), true},
+      {"file:" + (dir / "missing" / "out.prn").string(), false},
+      {"file:" + dir.string(), false},
+      {"command:sh -c true", true},
+      {"command:/bin/sh", true},
+      {"command:no-such-spooler-here -d x", false},
+      {"command:" + dir.string(), false},
+      {"/dev/null", true},  // a device without the line printer's status request
+      {"device:/dev/no-such-printer", false},
+  };
+  for (const auto& c : cases) {
+    Configure(c.setting);
+    EXPECT_EQ(Ready(), c.ready) << c.setting;
+  }
+}
+
+TEST(PortStatus, TheRawLinesBecomeTheBiosByte) {
+  const struct {
+    uint8_t raw;
+    bool usb;
+    uint8_t status;
+  } cases[] = {
+      {0xDF, false, 0x90},  // idle and ready; the low bits are not status lines
+      {0x58, false, 0x10},  // busy
+      {0xF8, false, 0xB0},  // out of paper
+      {0xC8, false, 0x80},  // not selected
+      {0xD0, false, 0x98},  // error
+      {0x18, true, 0xD0},   // a USB printer reports no busy line: ready
+      {0x38, true, 0xF0},   // and out of paper
+  };
+  for (const auto& c : cases) EXPECT_EQ(dos::PortStatusByte(c.raw, c.usb), c.status) << int(c.raw);
+}
+
+TEST_F(PrinterChannel, AFileGetsEveryJobUnchangedAndInOrder) {
+  const fs::path out = dir / "out.prn";
+  Configure("file:" + out.string());
+  const std::string first = JobBytes();
+  dos::PrinterWrite(first);
+  dos::PrinterEndJob();
+  EXPECT_EQ(Contents(out), first);
+  dos::PrinterWrite("second ");
+  dos::PrinterWrite("job");
+  dos::PrinterEndJob();
+  EXPECT_EQ(Contents(out), first + "second job");
+}
+
+TEST_F(PrinterChannel, BytesWaitInTheBufferUntilFlushed) {
+  const fs::path out = dir / "out.prn";
+  Configure("file:" + out.string());
+  dos::PrinterWrite("page one");
+  EXPECT_EQ(Contents(out), "");
+  dos::PrinterFlush();
+  EXPECT_EQ(Contents(out), "page one");
+}
+
+TEST_F(PrinterChannel, ASpoolerGetsTheRawBytesOfOneJob) {
+  const fs::path out = dir / "spooled.prn";
+  Configure("command:sh -c cat>" + out.string());
+  const std::string bytes = JobBytes() + JobBytes();
+  dos::PrinterWrite(bytes);
+  dos::PrinterEndJob();
+  EXPECT_EQ(Contents(out), bytes);
+}
+
+TEST_F(PrinterChannel, ASpoolerThatEndsOrStopsReadingNeitherStopsNorHoldsTheViewer) {
+  dos::printerStallLimitMs = 100;
+  dos::spoolerEndWaitMs = 100;
+  const std::string bytes = JobBytes() + JobBytes() + JobBytes();
+  for (const std::string setting : {"command:true", "command:head -c 10", "command:sleep 1"}) {
+    Configure(setting);
+    const auto start = std::chrono::steady_clock::now();
+    for (int k = 0; k < 3; ++k) dos::PrinterWrite(bytes);
+    dos::PrinterEndJob();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << setting;
+  }
+}
+
+TEST_F(PrinterChannel, AFileThatGoesAwayMidJobTakesNothingMore) {
+  const fs::path sub = dir / "sub";
+  fs::create_directory(sub);
+  Configure("file:" + (sub / "out.prn").string());
+  dos::PrinterWrite(JobBytes());
+  fs::remove_all(sub);
+  dos::PrinterWrite(JobBytes());
+  dos::PrinterEndJob();
+  EXPECT_FALSE(Ready());
+  EXPECT_FALSE(fs::exists(sub));
+}
+
+}  // namespace
