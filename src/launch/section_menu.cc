@@ -23,9 +23,10 @@ MenuLayout menuLayout;
 
 namespace {
 
-constexpr uint8_t kEnter = 0x0D;
-constexpr uint8_t kEscape = 0x1B;
-constexpr uint8_t kCancelledResult = kEscape;
+using input::kEnter;
+using input::kEsc;
+
+constexpr uint8_t kCancelledResult = kEsc;
 constexpr uint8_t kAcceptedResult = 0;
 constexpr uint8_t kBlank = ' ';
 constexpr uint8_t kTitleLineColour = 14;  // yellow
@@ -264,7 +265,7 @@ void RedrawWithQuitQuestion() {
 }
 
 constexpr std::array<uint8_t, 2> kQuitAnswers{'Y', 'Q'};
-constexpr std::array<uint8_t, 2> kStayAnswers{kEscape, 'N'};
+constexpr std::array<uint8_t, 2> kStayAnswers{kEsc, 'N'};
 
 bool IsOneOf(uint8_t key, const std::array<uint8_t, 2>& answers) {
   return std::ranges::find(answers, key) != answers.end();
@@ -309,7 +310,7 @@ constexpr std::array kOrdinaryKeys{
     OrdinaryKey{kEnter, Accept},
     OrdinaryKey{'C', Cancel},
     OrdinaryKey{'Q', QuitAtOnce},
-    OrdinaryKey{kEscape, AskQuitAndStay},
+    OrdinaryKey{kEsc, AskQuitAndStay},
 };
 
 // The moves of the highlight: the section that s goes to.

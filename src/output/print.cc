@@ -35,7 +35,8 @@ bool continueAnswer = true;
 
 namespace {
 
-constexpr uint8_t kEsc = 27;
+using input::kEsc;
+
 constexpr char kCr = '\r';
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kFormFeed = "\f";

@@ -31,8 +31,9 @@ uint8_t foundAttr = 0x30;
 
 namespace {
 
-constexpr uint8_t kEnter = 13;
-constexpr uint8_t kEsc = 27;
+using input::kEnter;
+using input::kEsc;
+
 constexpr int kColumns = 80;
 constexpr std::size_t kMaxSearchText = 80;
 constexpr std::string_view kFindPrompt = "Text to find: ";

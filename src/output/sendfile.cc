@@ -23,7 +23,8 @@ std::string sendFileName;
 
 namespace {
 
-constexpr uint8_t kEsc = 27;
+using input::kEsc;
+
 constexpr std::size_t kMaxFileName = 80;
 constexpr std::size_t kBufferBytes = 1024;
 constexpr std::string_view kFilePrompt = "Filename to send to: ";

@@ -19,10 +19,8 @@ bool consoleRetraceWait = false;
 
 namespace {
 
+
 constexpr uint8_t kMonoMode = 7;
-constexpr uint8_t kBackspace = 8;
-constexpr uint8_t kEnter = 13;
-constexpr uint8_t kEsc = 27;
 constexpr uint8_t kFirstEditable = 32;
 constexpr uint8_t kLastEditable = 125;
 constexpr uint8_t kWhiteOnBlue = 0x1F;

@@ -7,6 +7,14 @@
 
 namespace input {
 
+// Ordinary keys the program acts on, by their character.
+inline constexpr uint8_t kBackspace = 0x08;
+inline constexpr uint8_t kTab = 0x09;
+inline constexpr uint8_t kCtrlL = 0x0C;
+inline constexpr uint8_t kEnter = 0x0D;
+inline constexpr uint8_t kCtrlS = 0x13;
+inline constexpr uint8_t kEsc = 0x1B;
+
 // Scan codes of the extended keys the program acts on.
 enum ScanCode : uint8_t {
   kShiftTab = 0x0F,

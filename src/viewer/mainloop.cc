@@ -31,11 +31,12 @@ uint8_t currentSectionIndex = 0;
 
 namespace {
 
-constexpr uint8_t kTabKey = 0x09;
-constexpr uint8_t kCtrlL = 0x0C;
-constexpr uint8_t kEnter = 0x0D;
-constexpr uint8_t kCtrlS = 0x13;
-constexpr uint8_t kEscape = 0x1B;
+using input::kCtrlL;
+using input::kCtrlS;
+using input::kEnter;
+using input::kEsc;
+using input::kTab;
+
 
 // Extended codes the toolkit does not name, as they arrive after upper-casing: Shift-F1 (and
 // Ctrl-Right's 74h), Shift-F3 (and Ctrl-PgDn's 76h).
@@ -48,7 +49,7 @@ constexpr uint8_t kWideStep = 8;
 constexpr uint8_t kQuitQuestionAttr = 0x07;
 constexpr std::string_view kQuitQuestion = "  Quit? (Y/N) Y  ";
 constexpr int kQuitAnswerBack = 3;  // from behind the question back onto its offered Y
-constexpr std::array<uint8_t, 4> kQuitAnswers{kEnter, kEscape, 'N', 'Y'};
+constexpr std::array<uint8_t, 4> kQuitAnswers{kEnter, kEsc, 'N', 'Y'};
 
 int Rows() { return startup::screenRows; }
 int LineCount() { return document::lineCount(); }
@@ -238,9 +239,9 @@ constexpr std::array kOrdinaryCommands{
     KeyCommand{'M', Menu},              KeyCommand{'X', launch::LauncherMenu},
     KeyCommand{'H', ShowHelp},          KeyCommand{'B', ToggleBlock},
     KeyCommand{'+', NextSection},       KeyCommand{'-', SectionStartOrPrevious},
-    KeyCommand{' ', LineDown},          KeyCommand{kTabKey, ShiftRight8},
+    KeyCommand{' ', LineDown},          KeyCommand{kTab, ShiftRight8},
     KeyCommand{'S', SavePosition},      KeyCommand{kCtrlS, ReturnToSaved},
-    KeyCommand{kEscape, Escape},
+    KeyCommand{kEsc, Escape},
 };
 
 void RunCommand(std::span<const KeyCommand> table, uint8_t key) {
