@@ -181,18 +181,26 @@ int StartSpooler() {
 
 uint8_t Unreachable() { return kPrinterUnreachable; }
 
+// The raw status lines of a line printer device; false when the device does not answer.
+#ifdef __linux__
+bool ReadPortStatus(int fd, uint8_t& raw) {
+  int lines = 0;
+  if (ioctl(fd, LPGETSTATUS, &lines) != 0) return false;
+  raw = static_cast<uint8_t>(lines);
+  return true;
+}
+#else
+bool ReadPortStatus(int, uint8_t&) { return false; }
+#endif
+
 // A device that answers the line printer's status request reports its lines; one that does not
 // is ready when it can be opened.
 uint8_t DeviceStatus() {
   const int fd = OpenDevice();
   if (fd < 0) return kPrinterUnreachable;
   uint8_t status = bios::kPrinterReady;
-#ifdef __linux__
-  int raw = 0;
-  if (ioctl(fd, LPGETSTATUS, &raw) == 0) {
-    status = PortStatusByte(static_cast<uint8_t>(raw), printerTarget.path.find(kUsbMark) != std::string::npos);
-  }
-#endif
+  uint8_t raw = 0;
+  if (ReadPortStatus(fd, raw)) status = PortStatusByte(raw, printerTarget.path.find(kUsbMark) != std::string::npos);
   close(fd);
   return status;
 }
