@@ -5,6 +5,18 @@
 
 namespace platform::backend {
 
+// Rows top..bottom (from 0) of the text memory moved by `lines` rows: up when positive (row
+// top + lines became row top), down when negative; the rows that came free were blanked in
+// attribute `fill`.
+struct Scroll {
+  int top;
+  int bottom;
+  int lines;
+  uint8_t fill;
+  bool operator==(const Scroll&) const = default;
+};
+inline constexpr int kMaxScrolls = 16;
+
 struct Frame {
   const uint8_t* cells;    // text memory of the current mode
   int rows;
@@ -14,6 +26,10 @@ struct Frame {
   bool cursorBlock;        // a tall shape (block) rather than an underline
   bool brightBackgrounds;  // attribute bit 7: bright background (true) or blinking (false)
   bool monochrome;         // mode 7: the attribute is read as a monochrome adapter reads it
+  // The scrolls of the text memory since the last Present, oldest first: a back end may move what
+  // it shows along with them before it looks for the cells that changed.
+  const Scroll* scrolls;
+  int scrollCount;
 };
 
 void Open(int argc, char** argv);

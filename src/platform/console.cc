@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/bios.h"
+#include "platform/display.h"
 #include "platform/dos.h"
 
 namespace dos {
@@ -52,16 +53,24 @@ void CopyRow(int from, int to) {
   std::memmove(Cell(window.x1, to), Cell(window.x1, from), (window.x2 - window.x1 + 1) * 2);
 }
 
+// Whole rows that move are noted for the display, whose terminal can move its own rows alike.
+void NoteScroll(int top, int bottom, int lines) {
+  if (window.x1 != 1 || window.x2 != bios::kColumns) return;
+  platform::display::NoteScroll(top - 1, bottom - 1, lines, textAttr);
+}
+
 // Rows top..bottom of the window move up one; the bottom row becomes blank.
 void ScrollUp(int top, int bottom) {
   for (int row = top; row < bottom; ++row) CopyRow(row + 1, row);
   BlankRow(bottom);
+  NoteScroll(top, bottom, 1);
 }
 
 // Rows top..bottom of the window move down one; the top row becomes blank.
 void ScrollDown(int top, int bottom) {
   for (int row = bottom; row > top; --row) CopyRow(row - 1, row);
   BlankRow(top);
+  NoteScroll(top, bottom, -1);
 }
 
 void LineFeed(Position& p) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/bios.h"
+#include "platform/display.h"
 #include "platform/dos.h"
 #include "platform/headless.h"
 
@@ -188,6 +189,25 @@ TEST_F(Console, AWholeScreenWindowFollowsTheTerminalsRows) {
   headless::SetRows(50);
   dos::KeyAvailable();
   EXPECT_EQ(dos::WindowLastRow(), 30);
+}
+
+// The display hears of every move of whole rows (screen rows from 0), so that the terminal can
+// move its own; rows of a narrower window are only redrawn.
+TEST_F(Console, WholeRowsThatMoveAreNotedForTheDisplay) {
+  dos::SetWindow(1, 2, 80, 24);
+  dos::SetTextAttr(0x1F);
+  dos::GotoXY(1, 3);  // screen row 4
+  dos::DeleteLine();
+  dos::InsertLine();
+  dos::SetWindow(11, 2, 20, 4);
+  dos::DeleteLine();
+  dos::SetWindow(1, 1, 80, 25);
+  dos::SetTextAttr(0x07);
+  dos::GotoXY(1, 25);
+  dos::Write("\n");
+  const platform::backend::Scroll expected[] = {{3, 23, 1, 0x1F}, {3, 23, -1, 0x1F}, {0, 24, 1, 0x07}};
+  ASSERT_EQ(platform::display::scrollCount, 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(platform::display::scrolls[i], expected[i]) << i;
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ std::string_view ToUtf8(uint8_t code) {
   return {glyph.bytes.data(), glyph.length};
 }
 
-wchar_t ToWide(uint8_t code) { return static_cast<wchar_t>(kGlyphs[code]); }
+char32_t ToUnicode(uint8_t code) { return kGlyphs[code]; }
 
 int FromUnicode(char32_t c) {
   for (int code = 1; code < 256; ++code) {

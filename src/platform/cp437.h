@@ -10,8 +10,8 @@ namespace cp437 {
 // pictures (smileys, card suits, arrows, the house), 20h-7Eh ASCII, 80h-FFh the accented letters,
 // box drawing, shades and symbols. Never empty.
 std::string_view ToUtf8(uint8_t code);
-// The same glyph as one wide character, for the terminal library.
-wchar_t ToWide(uint8_t code);
+// The same glyph as its Unicode character.
+char32_t ToUnicode(uint8_t code);
 // The code whose glyph is the Unicode character c (also Greek beta, mu and the ohm sign for the
 // glyphs they look like); -1 when code page 437 has no such glyph. Never gives 0.
 int FromUnicode(char32_t c);

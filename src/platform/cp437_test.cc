@@ -50,20 +50,20 @@ TEST(Cp437, UpperHalfAgreesWithTheSystemConverter) {
   EXPECT_EQ(Glyphs(0xAE, 0xB2), "«»░▒▓");
 }
 
-TEST(Cp437, WideGlyphIsTheUtf8Glyph) {
+TEST(Cp437, UnicodeGlyphIsTheUtf8Glyph) {
   for (int code = 0; code < 256; ++code) {
-    const wchar_t wide = cp437::ToWide(static_cast<uint8_t>(code));
+    const char32_t glyph = cp437::ToUnicode(static_cast<uint8_t>(code));
     const std::string_view utf8 = cp437::ToUtf8(static_cast<uint8_t>(code));
     char32_t decoded = static_cast<uint8_t>(utf8[0]);
     if (utf8.size() == 2) decoded = (decoded & 0x1F) << 6 | (utf8[1] & 0x3F);
     if (utf8.size() == 3) decoded = (decoded & 0x0F) << 12 | (utf8[1] & 0x3F) << 6 | (utf8[2] & 0x3F);
-    EXPECT_EQ(static_cast<char32_t>(wide), decoded) << "code " << code;
+    EXPECT_EQ(glyph, decoded) << "code " << code;
   }
 }
 
 TEST(Cp437, EveryGlyphLeadsBackToItsCode) {
   for (int code = 1; code < 256; ++code) {
-    EXPECT_EQ(cp437::FromUnicode(cp437::ToWide(static_cast<uint8_t>(code))), code) << "code " << code;
+    EXPECT_EQ(cp437::FromUnicode(cp437::ToUnicode(static_cast<uint8_t>(code))), code) << "code " << code;
   }
 }
 

@@ -9,6 +9,8 @@ namespace platform::display {
 bool held = false;
 bool presented = false;
 uint64_t lastPresentMs = 0;
+std::array<backend::Scroll, backend::kMaxScrolls> scrolls;
+int scrollCount = 0;
 
 namespace {
 
@@ -27,6 +29,7 @@ bool IsBlock(const bios::CursorState& cursor, bool mono) {
 void Init() {
   presented = false;
   lastPresentMs = 0;
+  scrollCount = 0;
 }
 
 void Take(int argc, char** argv) {
@@ -39,6 +42,16 @@ void GiveBack() {
   held = false;
 }
 
+void NoteScroll(int top, int bottom, int lines, uint8_t fill) {
+  backend::Scroll* last = scrollCount > 0 ? &scrolls[scrollCount - 1] : nullptr;
+  if (last != nullptr && last->top == top && last->bottom == bottom && last->fill == fill &&
+      (last->lines > 0) == (lines > 0)) {
+    last->lines += lines;
+  } else if (scrollCount < backend::kMaxScrolls) {
+    scrolls[scrollCount++] = {top, bottom, lines, fill};
+  }
+}
+
 backend::Frame CurrentFrame() {
   const bool mono = bios::VideoMode() == bios::kMonoTextMode;
   const bios::CursorState cursor = bios::ReadCursor();
@@ -49,12 +62,15 @@ backend::Frame CurrentFrame() {
           (cursor.startLine & kCursorHidden) == 0,
           IsBlock(cursor, mono),
           bios::BrightBackgrounds(),
-          mono};
+          mono,
+          scrolls.data(),
+          scrollCount};
 }
 
 void Present() {
   if (!held) return;
   backend::Present(CurrentFrame());
+  scrollCount = 0;
   presented = true;
   lastPresentMs = host::NowMs();
 }

@@ -1,6 +1,7 @@
 // Hands the text memory of the current mode and the BIOS cursor to the display back end.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "platform/backend.h"
@@ -12,10 +13,19 @@ inline constexpr int kPresentIntervalMs = 200;  // at most this often from the p
 extern bool held;              // the back end has the display: from Take until GiveBack
 extern bool presented;         // Present has run since Init
 extern uint64_t lastPresentMs;  // host clock at the last Present
+// The scrolls of the shown text memory since the last Present, handed to the back end with it.
+extern std::array<backend::Scroll, backend::kMaxScrolls> scrolls;
+extern int scrollCount;
 
-void Init();  // nothing presented yet; leaves `held` as it is
+void Init();  // nothing presented yet, no scrolls noted; leaves `held` as it is
 void Take(int argc, char** argv);  // opens the back end
 void GiveBack();                   // closes the back end; harmless when it is not held
+
+// Notes that rows top..bottom (from 0) of the shown text memory moved by `lines` (up when
+// positive), the freed rows blanked in `fill`. A scroll of the same rows the same way as the last
+// one adds to it; beyond kMaxScrolls scrolls are not noted, and the back end finds what changed
+// by itself.
+void NoteScroll(int top, int bottom, int lines, uint8_t fill);
 
 backend::Frame CurrentFrame();
 void Present();       // while the display is held

@@ -70,4 +70,24 @@ TEST(Frame, StartsWithAVisibleUnderlineAtTheTopLeft) {
   EXPECT_EQ(bios::ReadCursor().endLine, 7);
 }
 
+// A scroll of the same rows the same way adds to the last; others are noted apart, up to the limit;
+// the next Present takes them.
+TEST(Frame, CarriesTheScrollsSinceTheLastPresent) {
+  headless::Reset();
+  display::NoteScroll(1, 23, 1, 0x07);
+  display::NoteScroll(1, 23, 1, 0x07);
+  display::NoteScroll(1, 23, -1, 0x07);
+  display::NoteScroll(0, 24, 1, 0x1F);
+  const platform::backend::Frame frame = display::CurrentFrame();
+  ASSERT_EQ(frame.scrollCount, 3);
+  EXPECT_EQ(frame.scrolls, display::scrolls.data());
+  const platform::backend::Scroll expected[] = {{1, 23, 2, 0x07}, {1, 23, -1, 0x07}, {0, 24, 1, 0x1F}};
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(frame.scrolls[i], expected[i]) << i;
+  display::Present();
+  EXPECT_EQ(display::CurrentFrame().scrollCount, 0);
+
+  for (int i = 0; i < platform::backend::kMaxScrolls + 3; ++i) display::NoteScroll(i % 2, 20, 1, 0x07);
+  EXPECT_EQ(display::CurrentFrame().scrollCount, platform::backend::kMaxScrolls);
+}
+
 }  // namespace

@@ -17,6 +17,8 @@ uint32_t freeListHead = kNoBlock;
 namespace {
 
 alignas(kHeapGranule) std::array<uint8_t, kHeapArenaBytes> arena;
+// The highest the top has been since the last reset: the arena is zero above it.
+std::size_t usedHighWater = 0;
 
 // The record at the start of every free block.
 struct FreeBlock {
@@ -94,7 +96,8 @@ void LowerTop(uint32_t previous, uint32_t offset) {
 }  // namespace
 
 void InitHeap() {
-  arena.fill(0);
+  std::fill_n(arena.begin(), usedHighWater, 0);
+  usedHighWater = 0;
   heapTop = 0;
   freeListHead = kNoBlock;
 }
@@ -107,6 +110,7 @@ void* HeapAllocate(std::size_t bytes) {
     if (heapTop + size > kHeapArenaBytes) Terminate(kHeapExhaustedExitCode);
     offset = static_cast<uint32_t>(heapTop);
     heapTop += size;
+    usedHighWater = std::max(usedHighWater, heapTop);
   }
   return arena.data() + offset;
 }

@@ -1,5 +1,5 @@
-// The terminal back end's two halves and what they share: the screen (terminal.cc) and the input
-// with the process's signals (terminal_input.cc).
+// The terminal back end's two halves and what they share: the screen (terminal.cc, drawing through
+// terminal_render) and the input with the process's signals (terminal_input.cc).
 #pragma once
 
 namespace platform::terminal {
@@ -7,16 +7,14 @@ namespace platform::terminal {
 // ---- The screen ----------------------------------------------------------------------------------
 extern bool held;  // the viewer has the terminal: alternate screen, raw mode
 
-// The terminal as it was before Open: normal screen, cooked mode, cursor shown, alternate scroll
-// mode off. The screen's contents stay known, for TakeBack. Harmless when not held.
+// The terminal as it was before Open: normal screen, its own modes, cursor shown, alternate
+// scroll mode off. Harmless when not held.
 void GiveBack();
 // After GiveBack, or after the process was stopped and continued: raw mode, the alternate screen,
-// the size read again, and everything repainted.
+// the size read again; everything is repainted at the next Present.
 void TakeBack();
 // Reads the terminal's size after a resize; everything is repainted at the next Present.
 void FollowSize();
-// A string capability of the terminal's description; null when it has none.
-const char* TerminfoString(const char* capability);
 
 // ---- The input -----------------------------------------------------------------------------------
 // Signal handlers, the wake-up pipe, and once the terminal's own key sequences for the decoder.

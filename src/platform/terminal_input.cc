@@ -16,6 +16,7 @@
 #include "platform/host.h"
 #include "platform/keys.h"
 #include "platform/terminal.h"
+#include "platform/terminal_output.h"
 
 namespace platform::terminal {
 
@@ -98,7 +99,7 @@ void DrainWakePipe() {
 
 void AddTerminalKeys() {
   for (const TerminfoKey& entry : kTerminfoKeys) {
-    if (const char* sequence = TerminfoString(entry.capability)) keys::AddSequence(sequence, entry.key);
+    if (const char* sequence = output::TerminfoString(entry.capability)) keys::AddSequence(sequence, entry.key);
   }
 }
 

@@ -44,6 +44,12 @@ CellStyle ColourStyle(int fg, int bg, Palette palette) {
 
 }  // namespace
 
+Palette PaletteFor(int colours) {
+  if (colours >= 16) return Palette::kSixteen;
+  if (colours >= 8) return Palette::kEight;
+  return Palette::kNone;
+}
+
 CellStyle ReadAttribute(uint8_t attr, Palette palette, bool brightBackgrounds, bool monochrome) {
   const int fg = attr & 0x0F;
   const int bg = brightBackgrounds ? attr >> 4 : (attr >> 4) & 7;

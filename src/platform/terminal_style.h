@@ -7,6 +7,7 @@ namespace platform::terminal {
 
 // The colours the terminal offers.
 enum class Palette { kSixteen, kEight, kNone };
+Palette PaletteFor(int colours);  // of a terminal that has this many colours
 
 // The look of a cell. Colours are ANSI colour numbers 0-15; -1 (the monochrome reading) is the
 // terminal's own foreground or background.
@@ -20,6 +21,9 @@ struct CellStyle {
   bool invisible;  // the character is not shown, only its background
   bool operator==(const CellStyle&) const = default;
 };
+
+// The terminal's own colours without attributes.
+inline constexpr CellStyle kTerminalsOwn{-1, -1, false, false, false, false, false};
 
 // The style of an attribute. With brightBackgrounds bit 7 is the background's intensity, else it
 // makes the character blink. Without colours, or for mode 7 (monochrome), the attribute is read as

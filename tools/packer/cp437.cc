@@ -5,14 +5,7 @@
 
 namespace packer::cp437 {
 
-char32_t UnicodeOf(uint8_t b) {
-  if (b == 0) return 0;
-  char32_t c = 0;
-  std::size_t pos = 0;
-  const std::string_view glyph = ::cp437::ToUtf8(b);
-  if (const std::optional<char32_t> decoded = NextChar(glyph, pos)) c = *decoded;
-  return c;
-}
+char32_t UnicodeOf(uint8_t b) { return b == 0 ? 0 : ::cp437::ToUnicode(b); }
 
 std::optional<uint8_t> ByteOf(char32_t c) {
   if (c == '\t' || (c >= 0x20 && c < 0x7F)) return uint8_t(c);

@@ -1,0 +1,249 @@
+// The terminal's terminfo description read once into plain strings, and the output buffer that
+// the capabilities are put into.
+#include "platform/terminal_output.h"
+
+#include <term.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+namespace platform::terminal::output {
+
+Capabilities caps;
+std::string bytes;
+
+namespace {
+
+constexpr std::array<const char*, kPlainCount> kPlainNames{"cr",    "cud1",  "cuu1",  "cuf1", "cub1",  "ind",
+                                                           "ri",    "il1",   "dl1",   "el",   "clear", "sgr0",
+                                                           "civis", "cnorm", "cvvis", "Se",   "smcup", "rmcup"};
+constexpr std::array<const char*, kParamCount> kParamNames{"cud", "cuu", "cuf",  "cub", "hpa", "vpa",
+                                                           "il",  "dl",  "indn", "rin", "Ss"};
+
+constexpr std::string_view kIntroducer = "\x1b[";
+constexpr size_t kUsualLargestOutput = 16384;  // a full screen with a colour change at every cell
+
+// terminfo's padding ($<5>, $<2/>) asks for delays that no terminal of today needs.
+std::string WithoutPadding(const char* text) {
+  std::string result;
+  if (text == nullptr) return result;
+  for (const char* p = text; *p != '\0'; ++p) {
+    const char* end = p[0] == '$' && p[1] == '<' ? std::strchr(p, '>') : nullptr;
+    if (end != nullptr) {
+      p = end;
+    } else {
+      result += *p;
+    }
+  }
+  return result;
+}
+
+std::string Expand(const std::string& capability, int first, int second = 0) {
+  return WithoutPadding(tiparm(capability.c_str(), first, second));
+}
+
+const char* StringOrNull(const char* capability) {
+  char* value = tigetstr(capability);
+  return value == reinterpret_cast<char*>(-1) ? nullptr : value;
+}
+
+// Whether the capability is ESC [, its parameters as %p1%d (;%p2%d), all of them perhaps one more
+// (%i), and a final character, as ECMA-48 writes them; then it is written here without terminfo's
+// interpreter.
+ControlForm FindForm(std::string_view capability, int count) {
+  if (!capability.starts_with(kIntroducer)) return {};
+  capability.remove_prefix(kIntroducer.size());
+  const bool incremented = capability.starts_with("%i");
+  if (incremented) capability.remove_prefix(2);
+  const std::string_view numbers = count == 1 ? "%p1%d" : "%p1%d;%p2%d";
+  if (!capability.starts_with(numbers)) return {};
+  capability.remove_prefix(numbers.size());
+  if (capability.size() != 1 || capability[0] < '@' || capability[0] > '~') return {};
+  return {true, capability[0], incremented ? 1 : 0};
+}
+
+// The SGR parameters of a capability that is ESC [ parameters m.
+std::string SgrParameter(const std::string& sequence) {
+  if (!sequence.starts_with(kIntroducer) || !sequence.ends_with('m') || sequence.size() <= 3) return "";
+  const std::string parameter = sequence.substr(2, sequence.size() - 3);
+  return parameter.find_first_not_of("0123456789;") == std::string::npos ? parameter : "";
+}
+
+Rendition ReadRendition(std::string sequence) { return {SgrParameter(sequence), std::move(sequence)}; }
+
+// sgr0 may reset more than the attributes (xterm's selects the character set too); its SGR 0 alone
+// combines with what follows.
+Rendition ReadReset(const std::string& sgr0) {
+  const bool hasSgrZero = sgr0.find("\x1b[m") != std::string::npos || sgr0.find("\x1b[0m") != std::string::npos;
+  return {hasSgrZero ? "0" : "", sgr0};
+}
+
+void ReadColours() {
+  caps.setForeground = WithoutPadding(StringOrNull("setaf"));
+  caps.setBackground = WithoutPadding(StringOrNull("setab"));
+  const int colours = tigetnum("colors");
+  caps.colours = caps.setForeground.empty() || caps.setBackground.empty() || colours < 0 ? 0 : colours;
+}
+
+// A colour's rendition, read from setaf or setab when first needed.
+const Rendition& Colour(std::array<std::optional<Rendition>, kColours>& renditions, const std::string& capability,
+                        int colour) {
+  std::optional<Rendition>& rendition = renditions[colour];
+  if (!rendition) rendition = colour < caps.colours ? ReadRendition(Expand(capability, colour)) : Rendition{};
+  return *rendition;
+}
+
+// tmux repeats only ASCII characters and GNU screen none, even when they pass for an xterm.
+void ReadRepeat() {
+  const std::string repeat = WithoutPadding(StringOrNull("rep"));
+  caps.repeat = !repeat.empty() && Expand(repeat, 'x', 5) == "x\x1b[4b" && std::getenv("STY") == nullptr;
+  caps.repeatBeyondAscii = caps.repeat && std::getenv("TMUX") == nullptr;
+}
+
+void AddNumber(Piece& piece, int number) {
+  std::array<char, 12> digits;
+  const auto end = std::to_chars(digits.begin(), digits.end(), number).ptr;
+  piece.Add({digits.data(), static_cast<size_t>(end - digits.data())});
+}
+
+void AddControl(Piece& piece, const ControlForm& form, int number) {
+  piece.Add(kIntroducer);
+  if (number + form.offset != 1) AddNumber(piece, number + form.offset);  // 1 is the default
+  piece.Add({&form.final, 1});
+}
+
+}  // namespace
+
+void Piece::Add(std::string_view part) {
+  if (part.size() > text.size() - static_cast<size_t>(length)) {
+    overflowed = true;
+    return;
+  }
+  std::memcpy(text.data() + length, part.data(), part.size());
+  length += static_cast<int>(part.size());
+}
+
+void Init() {
+  bytes.clear();
+  bytes.reserve(kUsualLargestOutput);
+}
+
+bool Load(const char* type) {
+  if (cur_term != nullptr) del_curterm(cur_term);
+  int error = 0;
+  if (setupterm(type, STDOUT_FILENO, &error) != 0) return false;  // 0 is curses' OK
+  caps = {};
+  caps.autoMargins = tigetflag("am") > 0;
+  caps.lateWrap = tigetflag("xenl") > 0;
+  caps.backgroundErase = tigetflag("bce") > 0;
+  caps.defaultRows = tigetnum("lines");
+  caps.defaultColumns = tigetnum("cols");
+  for (int i = 0; i < kPlainCount; ++i) caps.plain[i] = WithoutPadding(StringOrNull(kPlainNames[i]));
+  for (int i = 0; i < kParamCount; ++i) {
+    caps.param[i] = WithoutPadding(StringOrNull(kParamNames[i]));
+    caps.paramForm[i] = FindForm(caps.param[i], 1);
+  }
+  caps.cursorAddress = WithoutPadding(StringOrNull("cup"));
+  caps.cursorAddressForm = FindForm(caps.cursorAddress, 2);
+  caps.scrollRegion = WithoutPadding(StringOrNull("csr"));
+  caps.scrollRegionForm = FindForm(caps.scrollRegion, 2);
+  ReadRepeat();
+  caps.reset = ReadReset(caps.plain[kResetAttributes]);
+  caps.bold = ReadRendition(WithoutPadding(StringOrNull("bold")));
+  caps.blink = ReadRendition(WithoutPadding(StringOrNull("blink")));
+  caps.reverse = ReadRendition(WithoutPadding(StringOrNull("rev")));
+  caps.underline = ReadRendition(WithoutPadding(StringOrNull("smul")));
+  ReadColours();
+  return !caps.cursorAddress.empty();
+}
+
+const char* TerminfoString(const char* capability) { return StringOrNull(capability); }
+
+const Rendition& Foreground(int colour) { return Colour(caps.foreground, caps.setForeground, colour); }
+const Rendition& Background(int colour) { return Colour(caps.background, caps.setBackground, colour); }
+
+bool Has(Plain capability) { return !caps.plain[capability].empty(); }
+bool Has(Param capability) { return !caps.param[capability].empty(); }
+bool Has(const Rendition& rendition) { return !rendition.parameter.empty() || !rendition.sequence.empty(); }
+
+void Put(std::string_view text) { bytes.append(text); }
+void Put(Plain capability) { bytes.append(caps.plain[capability]); }
+
+bool Add(Piece& piece, Param capability, int number) {
+  if (!Has(capability)) return false;
+  if (caps.paramForm[capability].plain) {
+    AddControl(piece, caps.paramForm[capability], number);
+  } else {
+    piece.Add(Expand(caps.param[capability], number));
+  }
+  return true;
+}
+
+bool AddTimes(Piece& piece, Plain capability, int times) {
+  if (!Has(capability)) return false;
+  for (int i = 0; i < times; ++i) piece.Add(caps.plain[capability]);
+  return !piece.overflowed;
+}
+
+bool AddCursorAddress(Piece& piece, int row, int column) {
+  const ControlForm& form = caps.cursorAddressForm;
+  if (!form.plain) {
+    piece.Add(Expand(caps.cursorAddress, row, column));
+    return true;
+  }
+  piece.Add(kIntroducer);
+  if (row + form.offset != 1 || column + form.offset != 1) AddNumber(piece, row + form.offset);
+  if (column + form.offset != 1) {
+    piece.Add(";");
+    AddNumber(piece, column + form.offset);
+  }
+  piece.Add({&form.final, 1});
+  return true;
+}
+
+void PutScrollRegion(int top, int bottom, bool wholeScreen) {
+  Piece piece;
+  const ControlForm& form = caps.scrollRegionForm;
+  if (!form.plain) {
+    piece.Add(Expand(caps.scrollRegion, top, bottom));
+  } else if (wholeScreen) {
+    piece.Add(kIntroducer);  // no numbers: the whole screen
+    piece.Add({&form.final, 1});
+  } else {
+    piece.Add(kIntroducer);
+    AddNumber(piece, top + form.offset);
+    piece.Add(";");
+    AddNumber(piece, bottom + form.offset);
+    piece.Add({&form.final, 1});
+  }
+  Put(piece.View());
+}
+
+void PutRepeat(int times) {
+  Piece piece;
+  AddControl(piece, {true, 'b', 0}, times);
+  Put(piece.View());
+}
+
+int RepeatLength(int times) {
+  Piece piece;
+  AddControl(piece, {true, 'b', 0}, times);
+  return piece.length;
+}
+
+void Send() {
+  std::string_view rest = bytes;
+  while (!rest.empty()) {
+    const ssize_t written = write(STDOUT_FILENO, rest.data(), rest.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) break;  // the terminal is gone
+    rest.remove_prefix(static_cast<size_t>(written));
+  }
+  bytes.clear();
+}
+
+}  // namespace platform::terminal::output

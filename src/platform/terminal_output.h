@@ -1,0 +1,154 @@
+// The bytes for the terminal: its terminfo description read once, each capability put in its
+// shortest form, all gathered in one buffer that goes out with one write.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform::terminal::output {
+
+// Capabilities without parameters.
+enum Plain {
+  kCarriageReturn,    // cr
+  kCursorDown,        // cud1
+  kCursorUp,          // cuu1
+  kCursorRight,       // cuf1
+  kCursorLeft,        // cub1
+  kScrollForward,     // ind: at the bottom of the scroll region its rows move up
+  kScrollReverse,     // ri: at the top of the scroll region its rows move down
+  kInsertLine,        // il1
+  kDeleteLine,        // dl1
+  kClearToLineEnd,    // el
+  kClearScreen,       // clear: the cursor goes to the top left corner
+  kResetAttributes,   // sgr0, with whatever else the terminal resets with it (the character set)
+  kHideCursor,        // civis
+  kNormalCursor,      // cnorm
+  kVisibleCursor,     // cvvis
+  kResetCursorShape,  // Se
+  kEnterAlternate,    // smcup
+  kExitAlternate,     // rmcup
+  kPlainCount
+};
+
+// Capabilities with one number.
+enum Param {
+  kCursorDownBy,     // cud
+  kCursorUpBy,       // cuu
+  kCursorRightBy,    // cuf
+  kCursorLeftBy,     // cub
+  kColumn,           // hpa, from 0
+  kRow,              // vpa, from 0
+  kInsertLines,      // il
+  kDeleteLines,      // dl
+  kScrollForwardBy,  // indn
+  kScrollReverseBy,  // rin
+  kCursorShape,      // Ss: DECSCUSR's shape number
+  kParamCount
+};
+
+// A capability with its parameters as ECMA-48 writes them: ESC [ number final. Such forms are
+// written here without terminfo's interpreter, and in their shortest form.
+struct ControlForm {
+  bool plain = false;  // the capability has this form
+  char final = 0;
+  int offset = 0;  // added to the parameter (terminfo's %i)
+};
+
+// A character attribute of SGR: its parameter (e.g. "1", "97") when the terminal's capability is
+// ESC [ parameter m, so that several combine into one sequence; else the capability itself.
+// Both empty: the terminal cannot show it.
+struct Rendition {
+  std::string parameter;
+  std::string sequence;
+};
+
+inline constexpr int kColours = 16;
+
+struct Capabilities {
+  bool autoMargins = false;      // am: writing the last column moves on to the next row
+  bool lateWrap = false;         // xenl: ... only when the next character comes
+  bool backgroundErase = false;  // bce: erased cells take the current background
+  int colours = 0;
+  int defaultRows = 0;  // lines and cols of the description, for when the size is unknown
+  int defaultColumns = 0;
+  std::array<std::string, kPlainCount> plain;  // empty when the terminal has it not
+  std::array<std::string, kParamCount> param;  // terminfo's own strings
+  std::array<ControlForm, kParamCount> paramForm;
+  std::string cursorAddress;  // cup
+  ControlForm cursorAddressForm;
+  std::string scrollRegion;  // csr
+  ControlForm scrollRegionForm;
+  bool repeat = false;             // rep as ECMA-48's REP (ESC [ n b) after the character
+  bool repeatBeyondAscii = false;  // REP repeats any character, not only ASCII ones
+  Rendition reset;                 // SGR 0 within sgr0, or sgr0 itself
+  Rendition bold, blink, reverse, underline;
+  std::string setForeground;  // setaf
+  std::string setBackground;  // setab
+  // The colours' renditions by ANSI colour number, as Foreground and Background have read them.
+  std::array<std::optional<Rendition>, kColours> foreground, background;
+};
+
+extern Capabilities caps;
+extern std::string bytes;  // what goes to the terminal at the next Send
+
+// A short string built off the buffer, to be weighed against another before either is put.
+struct Piece {
+  std::array<char, 96> text;
+  int length = 0;
+  bool overflowed = false;  // a part did not fit: the piece is unusable
+  void Add(std::string_view part);
+  std::string_view View() const { return {text.data(), static_cast<size_t>(length)}; }
+};
+
+// Adds to the piece the shortest of the ways that could be built; each way fills a piece and says
+// whether it could. Returns the number of the way taken (from 0), or -1 when none could.
+template <typename... Ways>
+int AddShortest(Piece& piece, const Ways&... ways) {
+  Piece best;
+  int taken = -1;
+  int number = 0;
+  const auto consider = [&](const auto& way) {
+    Piece candidate;
+    if (way(candidate) && !candidate.overflowed && (taken < 0 || candidate.length < best.length)) {
+      best = candidate;
+      taken = number;
+    }
+    ++number;
+  };
+  (consider(ways), ...);
+  if (taken >= 0) piece.Add(best.View());
+  return taken;
+}
+
+void Init();  // the buffer empty; the capabilities as they are
+// Reads the description of the terminal type (null: $TERM). False when there is none, or when it
+// cannot address the cursor.
+bool Load(const char* type);
+// A string capability of the description as terminfo has it; null when it has none.
+const char* TerminfoString(const char* capability);
+
+bool Has(Plain capability);
+bool Has(Param capability);
+void Put(std::string_view text);
+void Put(Plain capability);
+// Appends the capability with its number to the piece; false, adding nothing, when the terminal
+// has it not.
+bool Add(Piece& piece, Param capability, int number);
+// Appends the capability `times` times; false when the terminal has it not or it does not fit.
+bool AddTimes(Piece& piece, Plain capability, int times);
+bool AddCursorAddress(Piece& piece, int row, int column);  // from 0
+// csr, rows from 0; the whole screen in the shortest form the terminal knows.
+void PutScrollRegion(int top, int bottom, bool wholeScreen);
+bool Has(const Rendition& rendition);
+const Rendition& Foreground(int colour);  // ANSI colour number 0-15
+const Rendition& Background(int colour);
+// REP: the last character written again `times` more times; only when caps.repeat (and for a
+// character beyond ASCII caps.repeatBeyondAscii).
+void PutRepeat(int times);
+int RepeatLength(int times);
+// Writes the buffer to standard output and empties it.
+void Send();
+
+}  // namespace platform::terminal::output

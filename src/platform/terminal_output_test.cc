@@ -1,0 +1,116 @@
+// Tests of how terminal descriptions are read and their capabilities written.
+#include "platform/terminal_output.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/terminal_testing.h"
+
+namespace {
+
+namespace output = platform::terminal::output;
+
+std::string Built(bool (*add)(output::Piece&, int, int), int a, int b) {
+  output::Piece piece;
+  EXPECT_TRUE(add(piece, a, b));
+  return std::string(piece.View());
+}
+
+std::string WithNumber(output::Param capability, int number) {
+  output::Piece piece;
+  EXPECT_TRUE(output::Add(piece, capability, number));
+  return std::string(piece.View());
+}
+
+std::string Scrolling(int top, int bottom, bool wholeScreen) {
+  output::Init();
+  output::PutScrollRegion(top, bottom, wholeScreen);
+  return output::bytes;
+}
+
+TEST(TerminalOutput, EcmaFormsAreWrittenInTheirShortestForm) {
+  ASSERT_TRUE(terminal_testing::LoadDescription("xterm-256color"));
+  EXPECT_EQ(Built(output::AddCursorAddress, 0, 0), "\x1b[H");
+  EXPECT_EQ(Built(output::AddCursorAddress, 23, 0), "\x1b[24H");
+  EXPECT_EQ(Built(output::AddCursorAddress, 23, 4), "\x1b[24;5H");
+  EXPECT_EQ(Built(output::AddCursorAddress, 0, 79), "\x1b[1;80H");
+  EXPECT_EQ(WithNumber(output::kColumn, 0), "\x1b[G");
+  EXPECT_EQ(WithNumber(output::kColumn, 9), "\x1b[10G");
+  EXPECT_EQ(WithNumber(output::kCursorRightBy, 1), "\x1b[C");
+  EXPECT_EQ(WithNumber(output::kCursorRightBy, 12), "\x1b[12C");
+  EXPECT_EQ(WithNumber(output::kScrollForwardBy, 1), "\x1b[S");
+  EXPECT_EQ(WithNumber(output::kCursorShape, 4), "\x1b[4 q");  // not ECMA's form: through terminfo
+  EXPECT_EQ(Scrolling(1, 23, false), "\x1b[2;24r");
+  EXPECT_EQ(Scrolling(0, 24, true), "\x1b[r");
+  output::Init();
+  output::PutRepeat(7);
+  EXPECT_EQ(output::bytes, "\x1b[7b");
+  EXPECT_EQ(output::RepeatLength(7), 4);
+}
+
+TEST(TerminalOutput, DescriptionsAreReadAsTheTerminalsDiffer) {
+  const struct {
+    const char* type;
+    int colours;
+    bool repeat, backgroundErase, hidesCursor, scrollsByNumber;
+    const char* resetSequence;
+    const char* boldParameter;
+    const char* brightRedParameter;  // colour 9, or empty where there is none
+  } cases[] = {
+      {"xterm-256color", 256, true, true, true, true, "\x1b(B\x1b[m", "1", "91"},
+      {"xterm", 8, true, true, true, true, "\x1b(B\x1b[m", "1", ""},
+      {"linux", 8, false, true, true, false, "\x1b[m\x0f", "1", ""},
+      {"screen", 8, false, false, true, true, "\x1b[m\x0f", "1", ""},
+      {"vt100", 0, false, false, false, false, "\x1b[m\x0f", "1", ""},  // padding taken out
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(terminal_testing::LoadDescription(c.type)) << c.type;
+    const output::Capabilities& caps = output::caps;
+    EXPECT_EQ(caps.colours, c.colours) << c.type;
+    EXPECT_EQ(caps.repeat, c.repeat) << c.type;
+    EXPECT_EQ(caps.backgroundErase, c.backgroundErase) << c.type;
+    EXPECT_EQ(output::Has(output::kHideCursor), c.hidesCursor) << c.type;
+    EXPECT_EQ(output::Has(output::kScrollForwardBy), c.scrollsByNumber) << c.type;
+    EXPECT_TRUE(caps.autoMargins && caps.lateWrap) << c.type;
+    EXPECT_TRUE(caps.cursorAddressForm.plain) << c.type;
+    EXPECT_EQ(caps.reset.sequence, c.resetSequence) << c.type;
+    EXPECT_EQ(caps.reset.parameter, "0") << c.type;
+    EXPECT_EQ(caps.bold.parameter, c.boldParameter) << c.type;
+    EXPECT_EQ(output::Foreground(9).parameter, c.brightRedParameter) << c.type;
+    EXPECT_EQ(caps.cursorAddress.find("$<"), std::string::npos) << c.type;
+  }
+}
+
+TEST(TerminalOutput, EightColoursAreAnsiColourNumbers) {
+  ASSERT_TRUE(terminal_testing::LoadDescription("linux"));
+  EXPECT_EQ(output::Foreground(1).parameter, "31");
+  EXPECT_EQ(output::Background(4).parameter, "44");
+  EXPECT_FALSE(output::Has(output::Foreground(8)));
+}
+
+// Multiplexers that pass for an xterm: tmux repeats only ASCII characters, GNU screen none.
+TEST(TerminalOutput, RepeatIsLimitedInsideMultiplexers) {
+  const struct {
+    const char* variable;
+    bool repeat, beyondAscii;
+  } cases[] = {{"TMUX", true, false}, {"STY", false, false}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(terminal_testing::LoadDescription("xterm-256color"));  // clears both
+    setenv(c.variable, "1", 1);
+    ASSERT_TRUE(output::Load("xterm-256color"));
+    unsetenv(c.variable);
+    EXPECT_EQ(output::caps.repeat, c.repeat) << c.variable;
+    EXPECT_EQ(output::caps.repeatBeyondAscii, c.beyondAscii) << c.variable;
+  }
+  ASSERT_TRUE(terminal_testing::LoadDescription("xterm-256color"));
+  EXPECT_TRUE(output::caps.repeatBeyondAscii);
+}
+
+TEST(TerminalOutput, UnknownTerminalsAndThoseWithoutCursorAddressingAreRefused) {
+  EXPECT_FALSE(output::Load("no-such-terminal-type"));
+  EXPECT_FALSE(output::Load("dumb"));
+}
+
+}  // namespace

@@ -1,0 +1,349 @@
+// The shown cells brought up to date: the frame's scrolls done by the terminal, then per row the
+// changed cells in runs, REP for repeated characters and EL for a blank tail.
+#include "platform/terminal_render.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "platform/cp437.h"
+#include "platform/terminal_cursor.h"
+#include "platform/terminal_output.h"
+#include "platform/terminal_pen.h"
+
+namespace platform::terminal::render {
+
+std::array<uint8_t, bios::kTextMemoryBytes> shown;
+std::array<bool, bios::kMaxRows> stale;
+bool valid = false;
+int shownRows = 0;
+bool shownBrightBackgrounds = false;
+bool shownMonochrome = false;
+Palette palette = Palette::kNone;
+CursorShape cursorShape = CursorShape::kUnknown;
+
+namespace {
+
+using bios::kColumns;
+using bios::kRowBytes;
+
+constexpr uint8_t kBlank = 0x20;
+constexpr uint8_t kNul = 0x00;
+constexpr int kOwnColour = -1;
+constexpr int kSteadyBlock = 2;  // DECSCUSR's shapes
+constexpr int kSteadyUnderline = 4;
+
+// The style of every attribute under the frame's reading of it.
+std::array<CellStyle, 256> styles;
+bool stylesBrightBackgrounds = false;
+bool stylesMonochrome = false;
+bool stylesReady = false;
+
+void ReadStyles(const backend::Frame& frame) {
+  if (stylesReady && frame.brightBackgrounds == stylesBrightBackgrounds && frame.monochrome == stylesMonochrome) return;
+  for (int attr = 0; attr < 256; ++attr) {
+    styles[attr] = ReadAttribute(static_cast<uint8_t>(attr), palette, frame.brightBackgrounds, frame.monochrome);
+  }
+  stylesBrightBackgrounds = frame.brightBackgrounds;
+  stylesMonochrome = frame.monochrome;
+  stylesReady = true;
+}
+
+const CellStyle& StyleAt(const uint8_t* cells, int column) { return styles[cells[column * 2 + 1]]; }
+
+// The character the terminal is given for a cell: a blank where nothing shows.
+uint8_t GlyphAt(const uint8_t* cells, int column) {
+  const uint8_t ch = cells[column * 2];
+  return StyleAt(cells, column).invisible || ch == kNul ? kBlank : ch;
+}
+
+// Cells of these styles are written with the same attributes.
+bool SamePen(const CellStyle& a, const CellStyle& b) {
+  return a.fg == b.fg && a.bg == b.bg && a.bold == b.bold && a.blink == b.blink && a.reverse == b.reverse &&
+         a.underline == b.underline;
+}
+
+// An erase (EL, a scroll) with the pen in this style leaves cells that look like blanks in it:
+// erased cells get the background alone, and the terminal's own one unless it has bce. Beyond
+// the 80 columns the terminal keeps its own background.
+bool ErasesAs(const CellStyle& style) {
+  if (style.reverse || style.underline) return false;
+  return style.bg == kOwnColour || (output::caps.backgroundErase && cursor::columns == kColumns);
+}
+
+bool Erasable(const uint8_t* cells, int column, int bg) {
+  const CellStyle& style = StyleAt(cells, column);
+  return GlyphAt(cells, column) == kBlank && ErasesAs(style) && style.bg == bg;
+}
+
+// Where EL can take over the row: the first changed cell of its blank tail, when EL is shorter
+// than the blanks; kColumns for none.
+int EraseStart(const uint8_t* want, const std::array<bool, kColumns>& changed) {
+  if (!output::Has(output::kClearToLineEnd)) return kColumns;
+  const int bg = StyleAt(want, kColumns - 1).bg;
+  int start = kColumns;
+  while (start > 0 && Erasable(want, start - 1, bg)) --start;
+  while (start < kColumns && !changed[start]) ++start;
+  const int eraseLength = static_cast<int>(output::caps.plain[output::kClearToLineEnd].size());
+  return kColumns - start > eraseLength ? start : kColumns;
+}
+
+// The same character `count` times: REP where it is shorter.
+void PutRun(std::string_view glyph, int count) {
+  const int length = static_cast<int>(glyph.size());
+  output::Put(glyph);
+  if (count == 1) return;
+  const bool repeatable = length == 1 ? output::caps.repeat : output::caps.repeatBeyondAscii;
+  if (repeatable && output::RepeatLength(count - 1) < (count - 1) * length) {
+    output::PutRepeat(count - 1);
+    return;
+  }
+  for (int i = 1; i < count; ++i) output::Put(glyph);
+}
+
+// Writes the cells from..to-1 of the row at the cursor, which is at `from`.
+void WriteCells(int from, int to, const uint8_t* want) {
+  for (int column = from; column < to;) {
+    const uint8_t glyph = GlyphAt(want, column);
+    const CellStyle& style = StyleAt(want, column);
+    int end = column + 1;
+    while (end < to && GlyphAt(want, end) == glyph && SamePen(StyleAt(want, end), style)) ++end;
+    pen::Set(style);
+    PutRun(cp437::ToUtf8(glyph), end - column);
+    cursor::Wrote(end - column);
+    column = end;
+  }
+}
+
+// Writing the unchanged cells between the cursor and `column` again is no longer than moving
+// over them, and needs no change of the pen.
+bool RewriteIsShorter(int row, int column, const uint8_t* want) {
+  if (cursor::row != row || cursor::column == cursor::kUnknown || cursor::column >= column || !pen::known) {
+    return false;
+  }
+  int length = 0;
+  for (int k = cursor::column; k < column; ++k) {
+    if (!SamePen(StyleAt(want, k), pen::current)) return false;
+    length += static_cast<int>(cp437::ToUtf8(GlyphAt(want, k)).size());
+  }
+  return length <= cursor::Path(row, column).length;
+}
+
+// Brings the cursor to the cell, over the cells before it or by moving.
+void Reach(int row, int column, const uint8_t* want) {
+  if (RewriteIsShorter(row, column, want)) {
+    WriteCells(cursor::column, column, want);
+  } else {
+    cursor::MoveTo(row, column);
+  }
+}
+
+void RenderRow(int row, const uint8_t* want) {
+  uint8_t* had = shown.data() + row * kRowBytes;
+  std::array<bool, kColumns> changed;
+  bool any = false;
+  for (int column = 0; column < kColumns; ++column) {
+    changed[column] = stale[row] || std::memcmp(want + column * 2, had + column * 2, 2) != 0;
+    any = any || changed[column];
+  }
+  if (!any) return;
+  const int eraseFrom = EraseStart(want, changed);
+  const bool skipLast = eraseFrom == kColumns && cursor::WouldScroll(row, kColumns - 1);
+  const int writeTo = skipLast ? kColumns - 1 : eraseFrom;
+  for (int column = 0; column < writeTo;) {
+    if (!changed[column]) {
+      ++column;
+      continue;
+    }
+    int end = column + 1;
+    while (end < writeTo && changed[end]) ++end;
+    Reach(row, column, want);
+    WriteCells(column, end, want);
+    column = end;
+  }
+  if (eraseFrom < kColumns) {
+    Reach(row, eraseFrom, want);
+    pen::Set(StyleAt(want, eraseFrom));
+    output::Put(output::kClearToLineEnd);
+  }
+  std::memcpy(had, want, skipLast ? kRowBytes - 2 : kRowBytes);
+  stale[row] = false;
+}
+
+// Moves the kept rows top..bottom as the terminal moved its own: up (lines > 0) or down.
+void MoveRows(int top, int bottom, int lines) {
+  const int count = bottom - top + 1 - std::abs(lines);
+  const int from = lines > 0 ? top + lines : top;
+  const int to = lines > 0 ? top : top - lines;
+  std::memmove(shown.data() + to * kRowBytes, shown.data() + from * kRowBytes, static_cast<size_t>(count) * kRowBytes);
+  std::memmove(stale.data() + to, stale.data() + from, static_cast<size_t>(count));
+}
+
+// The rows that came free: blank in the fill attribute when the terminal erased them so, else
+// not known.
+void MarkFreedRows(int first, int count, uint8_t fill, bool known) {
+  for (int row = first; row < first + count; ++row) {
+    stale[row] = !known;
+    for (int column = 0; column < kColumns; ++column) {
+      shown[row * kRowBytes + column * 2] = kBlank;
+      shown[row * kRowBytes + column * 2 + 1] = fill;
+    }
+  }
+}
+
+// Inside the scroll region: SU or SD, which leave the cursor where it is, or index and reverse
+// index at its bottom or top.
+bool ScrollWithinRegion(int lines) {
+  const bool up = lines > 0;
+  const int count = std::abs(lines);
+  const int edge = up ? cursor::regionBottom : cursor::regionTop;
+  const int column = cursor::column != cursor::kUnknown ? cursor::column : 0;
+  output::Piece piece;
+  const int taken = output::AddShortest(
+      piece,
+      [&](output::Piece& p) { return output::Add(p, up ? output::kScrollForwardBy : output::kScrollReverseBy, count); },
+      [&](output::Piece& p) {
+        p = cursor::Path(edge, column);
+        return output::AddTimes(p, up ? output::kScrollForward : output::kScrollReverse, count);
+      });
+  if (taken < 0) return false;
+  output::Put(piece.View());
+  if (taken == 1) {
+    cursor::row = edge;
+    cursor::column = column;
+  }
+  return true;
+}
+
+// The rows from `top` to the scroll region's bottom: lines deleted or inserted at the top.
+bool ScrollByLines(int top, int lines) {
+  const bool up = lines > 0;
+  const int count = std::abs(lines);
+  output::Piece piece = cursor::Path(top, 0);
+  const int taken = output::AddShortest(
+      piece, [&](output::Piece& p) { return output::Add(p, up ? output::kDeleteLines : output::kInsertLines, count); },
+      [&](output::Piece& p) { return output::AddTimes(p, up ? output::kDeleteLine : output::kInsertLine, count); });
+  if (taken < 0) return false;
+  output::Put(piece.View());
+  cursor::row = top;
+  cursor::column = 0;
+  return true;
+}
+
+// Has the terminal move its rows top..bottom up (lines > 0) or down; false when it cannot.
+bool ScrollTerminal(int top, int bottom, int lines) {
+  const bool regionIsRows = cursor::regionTop == top && cursor::regionBottom == bottom;
+  const bool regionEndsThere =
+      cursor::regionBottom == bottom && cursor::regionTop != cursor::kUnknown && cursor::regionTop <= top;
+  if (regionIsRows) return ScrollWithinRegion(lines);
+  if (regionEndsThere && ScrollByLines(top, lines)) return true;
+  if (output::caps.scrollRegion.empty()) return false;
+  cursor::SetRegion(top, bottom);
+  return ScrollWithinRegion(lines);
+}
+
+// The frame still has a blank of the fill attribute in the rows: worth having the terminal erase
+// them in it.
+bool KeepsBlanks(const uint8_t* cells, int first, int count, uint8_t fill) {
+  for (int row = first; row < first + count; ++row) {
+    for (int column = 0; column < kColumns; ++column) {
+      const uint8_t* cell = cells + row * kRowBytes + column * 2;
+      if (cell[0] == kBlank && cell[1] == fill) return true;
+    }
+  }
+  return false;
+}
+
+void ApplyScroll(const backend::Scroll& scroll, const uint8_t* cells, int rows) {
+  if (scroll.top < 0 || scroll.top > scroll.bottom || scroll.bottom >= rows || scroll.lines == 0) return;
+  const int count = std::abs(scroll.lines);
+  if (count >= scroll.bottom - scroll.top + 1) {
+    std::fill(stale.begin() + scroll.top, stale.begin() + scroll.bottom + 1, true);
+    return;
+  }
+  const int freed = scroll.lines > 0 ? scroll.bottom - count + 1 : scroll.top;
+  const bool erasedAsFill = ErasesAs(styles[scroll.fill]) && KeepsBlanks(cells, freed, count, scroll.fill);
+  // The rows that come free take the pen's background where the terminal has bce; beyond the 80
+  // columns that must be the terminal's own.
+  if (erasedAsFill) {
+    pen::Set(styles[scroll.fill]);
+  } else if (output::caps.backgroundErase && cursor::columns > kColumns) {
+    pen::Set(kTerminalsOwn);
+  }
+  if (!ScrollTerminal(scroll.top, scroll.bottom, scroll.lines)) {
+    std::fill(stale.begin() + scroll.top, stale.begin() + scroll.bottom + 1, true);
+    return;
+  }
+  MoveRows(scroll.top, scroll.bottom, scroll.lines);
+  MarkFreedRows(freed, count, scroll.fill, erasedAsFill);
+}
+
+// Everything anew: the whole screen the scroll region, and the screen cleared where the rows do
+// not cover it.
+void StartOver(const backend::Frame& frame, int rows) {
+  std::fill(stale.begin(), stale.end(), true);
+  valid = true;
+  shownRows = rows;
+  shownBrightBackgrounds = frame.brightBackgrounds;
+  shownMonochrome = frame.monochrome;
+  cursor::SetWholeRegion();
+  if (cursor::columns > kColumns || cursor::rows > rows) {
+    pen::Set(kTerminalsOwn);
+    output::Put(output::kClearScreen);
+    cursor::row = 0;
+    cursor::column = 0;
+  }
+}
+
+bool CursorShows(const backend::Frame& frame, int rows) {
+  return frame.cursorVisible && frame.cursorRow < rows && frame.cursorColumn < kColumns;
+}
+
+}  // namespace
+
+void Init(Palette terminalPalette) {
+  palette = terminalPalette;
+  stylesReady = false;
+  Invalidate();
+}
+
+void Invalidate() {
+  valid = false;
+  cursorShape = CursorShape::kUnknown;
+}
+
+void Present(const backend::Frame& frame, int rows) {
+  ReadStyles(frame);
+  const bool cursorShows = CursorShows(frame, rows);
+  if (!cursorShows) ShowCursor(CursorShape::kHidden);
+  if (!valid || rows != shownRows || frame.brightBackgrounds != shownBrightBackgrounds ||
+      frame.monochrome != shownMonochrome) {
+    StartOver(frame, rows);
+  } else {
+    for (int i = 0; i < frame.scrollCount; ++i) ApplyScroll(frame.scrolls[i], frame.cells, rows);
+  }
+  for (int row = 0; row < rows; ++row) RenderRow(row, frame.cells + row * kRowBytes);
+  if (cursorShows) {
+    cursor::MoveTo(frame.cursorRow, frame.cursorColumn);
+    ShowCursor(frame.cursorBlock ? CursorShape::kBlock : CursorShape::kUnderline);
+  }
+}
+
+void ShowCursor(CursorShape shape) {
+  if (shape == cursorShape) return;
+  if (shape == CursorShape::kHidden) {
+    output::Put(output::kHideCursor);
+  } else if (output::Has(output::kCursorShape)) {
+    output::Piece piece;
+    output::Add(piece, output::kCursorShape, shape == CursorShape::kBlock ? kSteadyBlock : kSteadyUnderline);
+    output::Put(piece.View());
+    output::Put(output::kNormalCursor);
+  } else {
+    output::Put(output::kNormalCursor);  // cvvis alone may not show a hidden cursor
+    if (shape == CursorShape::kBlock) output::Put(output::kVisibleCursor);
+  }
+  cursorShape = shape;
+}
+
+}  // namespace platform::terminal::render

@@ -1,0 +1,34 @@
+// The text memory as the terminal shows it: the cells last presented, and the bytes that take the
+// terminal from them to new ones: scrolls first, then only the cells that differ.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/backend.h"
+#include "platform/bios.h"
+#include "platform/terminal_style.h"
+
+namespace platform::terminal::render {
+
+enum class CursorShape { kUnknown, kHidden, kUnderline, kBlock };
+
+extern std::array<uint8_t, bios::kTextMemoryBytes> shown;  // the cells on the terminal
+extern std::array<bool, bios::kMaxRows> stale;             // rows whose cells on the terminal are not known
+extern bool valid;                                         // false: the next Present paints every row
+extern int shownRows;
+extern bool shownBrightBackgrounds;
+extern bool shownMonochrome;
+extern Palette palette;          // the colours the terminal offers
+extern CursorShape cursorShape;  // as the terminal shows it
+
+void Init(Palette terminalPalette);  // nothing shown
+// The next Present paints every row and sets the cursor's shape, as after a resize or a stop.
+void Invalidate();
+
+// Puts into output::bytes what brings the terminal from the shown cells to the frame's first
+// `rows` rows, the frame's scrolls applied first, and places the cursor.
+void Present(const backend::Frame& frame, int rows);
+void ShowCursor(CursorShape shape);
+
+}  // namespace platform::terminal::render

@@ -1,0 +1,364 @@
+// Tests of the renderer under an emulated terminal: after any frames, scrolled or not, the screen
+// shows the last frame's cells exactly; and the bytes of the everyday cases stay few.
+#include "platform/terminal_render.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/terminal_testing.h"
+
+namespace {
+
+namespace terminal = platform::terminal;
+namespace render = terminal::render;
+namespace backend = platform::backend;
+using terminal_testing::Emulator;
+
+constexpr int kRows = 25;
+constexpr uint8_t kText = 0x07;
+constexpr uint8_t kStatus = 0x30;
+
+// A text memory with its frame's settings, and the scrolls since the last Present.
+struct Screen {
+  std::array<uint8_t, bios::kTextMemoryBytes> cells;
+  int rows = kRows;
+  bool brightBackgrounds = false;
+  bool monochrome = false;
+  bool cursorVisible = false;
+  bool cursorBlock = false;
+  int cursorRow = 0, cursorColumn = 0;
+  std::vector<backend::Scroll> scrolls;
+  std::string sent;  // the bytes of the last Present
+
+  Screen() { Fill(0, kRows - 1, ' ', kText); }
+
+  uint8_t* At(int row, int column) { return cells.data() + row * bios::kRowBytes + column * 2; }
+  void Put(int row, int column, uint8_t ch, uint8_t attr) {
+    At(row, column)[0] = ch;
+    At(row, column)[1] = attr;
+  }
+  void Write(int row, int column, std::string_view text, uint8_t attr) {
+    for (size_t i = 0; i < text.size() && column + int(i) < bios::kColumns; ++i) {
+      Put(row, column + int(i), text[i], attr);
+    }
+  }
+  void Fill(int top, int bottom, uint8_t ch, uint8_t attr) {
+    for (int row = top; row <= bottom; ++row) {
+      for (int column = 0; column < bios::kColumns; ++column) Put(row, column, ch, attr);
+    }
+  }
+  // As the console scrolls a window of whole rows, and notes it for the display.
+  void Scroll(int top, int bottom, int lines, uint8_t fill) {
+    const int count = std::min(std::abs(lines), bottom - top + 1);
+    for (int step = 0; step < count; ++step) {
+      if (lines > 0) {
+        std::copy(At(top + 1, 0), At(bottom + 1, 0), At(top, 0));
+        Fill(bottom, bottom, ' ', fill);
+      } else {
+        std::copy_backward(At(top, 0), At(bottom, 0), At(bottom + 1, 0));
+        Fill(top, top, ' ', fill);
+      }
+    }
+    scrolls.push_back({top, bottom, lines, fill});
+  }
+
+  // Presents the screen; the bytes go to the emulator. Returns how many there were.
+  size_t PresentTo(Emulator& emulator) {
+    const backend::Frame frame{.cells = cells.data(),
+                               .rows = rows,
+                               .cursorRow = uint8_t(cursorRow),
+                               .cursorColumn = uint8_t(cursorColumn),
+                               .cursorVisible = cursorVisible,
+                               .cursorBlock = cursorBlock,
+                               .brightBackgrounds = brightBackgrounds,
+                               .monochrome = monochrome,
+                               .scrolls = scrolls.data(),
+                               .scrollCount = int(scrolls.size())};
+    render::Present(frame, std::min(rows, terminal::cursor::rows));
+    scrolls.clear();
+    sent = terminal::output::bytes;
+    emulator.TakeOutput();
+    return sent.size();
+  }
+};
+
+// Bytes for a failure message, escapes shown as \e.
+std::string Printable(const std::string& bytes) {
+  std::string text;
+  for (const char c : bytes) text += c == '\x1b' ? std::string("\\e") : std::string(1, c);
+  return text;
+}
+
+std::string Describe(const VTermScreenCell& cell) {
+  return "U+" + std::to_string(cell.chars[0]) + " fg " + std::to_string(terminal_testing::ColourIndex(cell.fg)) +
+         " bg " + std::to_string(terminal_testing::ColourIndex(cell.bg)) + " bold " + std::to_string(cell.attrs.bold) +
+         " blink " + std::to_string(cell.attrs.blink) + " reverse " + std::to_string(cell.attrs.reverse) +
+         " underline " + std::to_string(cell.attrs.underline);
+}
+
+// What the emulator shows at a cell differs from what the cell should look like: the empty string
+// when it does not. A blank shows only its background (and reverse or underline, where set).
+std::string Difference(const Emulator& emulator, int row, int column, uint8_t ch, uint8_t attr, const Screen& screen) {
+  const terminal::CellStyle style =
+      terminal::ReadAttribute(attr, render::palette, screen.brightBackgrounds, screen.monochrome);
+  const VTermScreenCell cell = emulator.Cell(row, column);
+  const uint8_t glyph = style.invisible || ch == 0 ? ' ' : ch;
+  const int shown = cell.chars[0] == 0 ? ' ' : cp437::FromUnicode(cell.chars[0]);
+  const bool blank = glyph == ' ';
+  const bool same = shown == glyph && terminal_testing::ColourIndex(cell.bg) == style.bg &&
+                    bool(cell.attrs.reverse) == style.reverse && bool(cell.attrs.underline) == style.underline &&
+                    (blank || (terminal_testing::ColourIndex(cell.fg) == style.fg &&
+                               bool(cell.attrs.bold) == style.bold && bool(cell.attrs.blink) == style.blink));
+  if (same) return "";
+  return "row " + std::to_string(row) + " column " + std::to_string(column) + ": wanted code " + std::to_string(glyph) +
+         " attribute " + std::to_string(attr) + ", shows " + Describe(cell);
+}
+
+// The emulator shows every cell of the screen, the terminal's own blank beyond it, and the cursor.
+::testing::AssertionResult ShowsScreen(const Emulator& emulator, Screen& screen, int terminalRows,
+                                       int terminalColumns) {
+  for (int row = 0; row < terminalRows; ++row) {
+    for (int column = 0; column < terminalColumns; ++column) {
+      if (row >= screen.rows || column >= bios::kColumns) {
+        const VTermScreenCell cell = emulator.Cell(row, column);
+        if ((cell.chars[0] != 0 && cell.chars[0] != ' ') || terminal_testing::ColourIndex(cell.bg) != -1) {
+          return ::testing::AssertionFailure()
+                 << "row " << row << " column " << column
+                 << " beyond the screen is not the terminal's own blank: " << Describe(cell);
+        }
+        continue;
+      }
+      const std::string difference =
+          Difference(emulator, row, column, screen.At(row, column)[0], screen.At(row, column)[1], screen);
+      if (!difference.empty()) return ::testing::AssertionFailure() << difference;
+    }
+  }
+  const bool canHide = terminal::output::Has(terminal::output::kHideCursor);
+  if (canHide && emulator.cursorVisible != screen.cursorVisible) {
+    return ::testing::AssertionFailure() << "cursor visible " << emulator.cursorVisible;
+  }
+  const VTermPos cursor = emulator.Cursor();
+  if (screen.cursorVisible && (cursor.row != screen.cursorRow || cursor.col != screen.cursorColumn)) {
+    return ::testing::AssertionFailure() << "cursor at " << cursor.row << "," << cursor.col << " not "
+                                         << screen.cursorRow << "," << screen.cursorColumn;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// ---- Any frames, on every kind of terminal ---------------------------------------------------------
+
+struct TerminalCase {
+  const char* name;
+  const char* type;
+  int rows, columns;
+  bool brightBackgrounds;
+  bool monochrome;
+};
+
+void PrintTo(const TerminalCase& c, std::ostream* out) { *out << c.name; }
+
+constexpr uint8_t kCharacters[] = {'a',  'b',  'Z',  '0',  ' ',  ' ',  0x00, 0xC4, 0xCD,
+                                   0xB0, 0xB1, 0xB2, 0xDB, 0xFF, 0x01, 0x7F, 0xE1};
+constexpr uint8_t kAttributes[] = {0x07, 0x07, 0x0F, 0x1F, 0x1E, 0x17, 0x30, 0x4E, 0x70, 0x00,
+                                   0x01, 0x09, 0x87, 0xF1, 0x9E, 0x77, 0x71, 0x2A, 0x4F};
+
+struct Changes {
+  std::mt19937 random{20240601};
+  int Below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); }
+  uint8_t Character() { return kCharacters[Below(sizeof kCharacters)]; }
+  uint8_t Attribute() { return kAttributes[Below(sizeof kAttributes)]; }
+
+  // One of the kinds of change the viewer makes, at random.
+  void Apply(Screen& s) {
+    const int row = Below(s.rows);
+    switch (Below(8)) {
+      case 0:  // scattered cells
+        for (int n = Below(12); n >= 0; --n) s.Put(Below(s.rows), Below(bios::kColumns), Character(), Attribute());
+        break;
+      case 1: {  // a line of text with a blank tail in its attribute
+        const uint8_t attr = Attribute();
+        s.Fill(row, row, ' ', attr);
+        for (int column = Below(4), end = column + Below(bios::kColumns); column < std::min(end, 80); ++column) {
+          s.Put(row, column, Below(5) == 0 ? ' ' : uint8_t('a' + Below(26)), attr);
+        }
+        break;
+      }
+      case 2: {  // a run of one character: a frame's line, a shade
+        const int from = Below(bios::kColumns);
+        const int to = from + Below(bios::kColumns - from);
+        const uint8_t ch = Character(), attr = Attribute();
+        for (int column = from; column <= to; ++column) s.Put(row, column, ch, attr);
+        break;
+      }
+      // The console scrolls a window of whole rows, and new text comes into it; half the time the
+      // viewer's text window, which scrolls again and again.
+      case 3: {
+        const bool textWindow = Below(2) == 0;
+        const int top = textWindow ? 1 : Below(s.rows);
+        const int bottom = textWindow ? s.rows - 2 : top + Below(s.rows - top);
+        const int lines = (Below(2) == 0 ? 1 : -1) * (1 + Below(Below(4) == 0 ? 4 : 1));
+        for (int n = 1 + Below(2); n > 0; --n) s.Scroll(top, bottom, lines, Attribute());
+        s.Write(lines > 0 ? bottom : top, Below(6), "new text", s.At(top, 0)[1]);
+        break;
+      }
+      case 4: {  // a bar of other attributes over the same characters
+        for (int column = Below(40), end = column + Below(40); column < end; ++column) {
+          s.At(row, column)[1] = Attribute();
+        }
+        break;
+      }
+      case 5:  // all new
+        for (int r = 0; r < s.rows; ++r) {
+          for (int column = 0; column < bios::kColumns; ++column) s.Put(r, column, Character(), Attribute());
+        }
+        break;
+      case 6:  // the cursor
+        s.cursorVisible = Below(2) == 0;
+        s.cursorBlock = Below(2) == 0;
+        s.cursorRow = Below(s.rows);
+        s.cursorColumn = Below(bios::kColumns);
+        break;
+      default:  // nothing
+        break;
+    }
+  }
+};
+
+class RendererOnTerminal : public ::testing::TestWithParam<TerminalCase> {};
+
+TEST_P(RendererOnTerminal, ShowsEveryFrameExactly) {
+  const TerminalCase& c = GetParam();
+  ASSERT_TRUE(terminal_testing::UseTerminal(c.type, c.rows, c.columns));
+  Emulator emulator(c.rows, c.columns);
+  Screen screen;
+  screen.brightBackgrounds = c.brightBackgrounds;
+  screen.monochrome = c.monochrome;
+  Changes changes;
+  for (int step = 0; step < 400; ++step) {
+    for (int n = 1 + changes.Below(3); n > 0; --n) changes.Apply(screen);
+    screen.PresentTo(emulator);
+    ASSERT_TRUE(ShowsScreen(emulator, screen, c.rows, c.columns)) << "after frame " << step;
+  }
+}
+
+constexpr TerminalCase kTerminalCases[] = {
+    // name, type, rows, columns, bright backgrounds, mode 7
+    {"Xterm256", "xterm-256color", 25, 80, false, false},
+    {"Xterm256BrightBackgrounds", "xterm-256color", 25, 80, true, false},
+    {"Xterm256Mode7", "xterm-256color", 25, 80, false, true},
+    {"XtermWideAndTall", "xterm-256color", 30, 100, false, false},
+    {"Xterm8", "xterm", 25, 80, true, false},
+    {"Vt100", "vt100", 25, 80, false, false},
+    {"Linux", "linux", 25, 80, false, false},
+    {"Screen", "screen", 25, 80, false, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Terminals, RendererOnTerminal, ::testing::ValuesIn(kTerminalCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The bytes of everyday cases -------------------------------------------------------------------
+
+// A page of the viewer: status rows at the top and bottom, text between.
+class ViewerPage : public ::testing::Test {
+ protected:
+  Emulator emulator;
+  Screen screen;
+
+  void SetUp() override {
+    ASSERT_TRUE(terminal_testing::UseTerminal("xterm-256color"));
+    screen.Fill(0, 0, ' ', kStatus);
+    screen.Write(0, 1, "Manual", kStatus);
+    screen.Fill(kRows - 1, kRows - 1, ' ', kStatus);
+    screen.Write(kRows - 1, 3, "   23", kStatus);
+    for (int row = 1; row < kRows - 1; ++row) {
+      screen.Write(row, 4, "line " + std::to_string(row) + " of the text", kText);
+    }
+    screen.PresentTo(emulator);
+  }
+
+  // The viewer's Down: the text rows move up, a new line at the bottom, the position one more.
+  size_t Down(const std::string& line, const std::string& position) {
+    screen.Scroll(1, kRows - 2, 1, kText);
+    screen.Write(kRows - 2, 4, line, kText);
+    screen.Write(kRows - 1, 3, position, kStatus);
+    return screen.PresentTo(emulator);
+  }
+};
+
+TEST_F(ViewerPage, NothingChangedSendsNothing) { EXPECT_EQ(screen.PresentTo(emulator), 0u); }
+
+TEST_F(ViewerPage, DownScrollsTheTerminalAndSendsOnlyTheNewLineAndTheDigit) {
+  const std::string line = "the next line of the text";
+  const int scrolls = emulator.scrolls;
+  Down(line, "   24");
+  const size_t bytes = Down(line + " again", "   25");
+  EXPECT_EQ(emulator.scrolls, scrolls + 2);
+  EXPECT_TRUE(ShowsScreen(emulator, screen, kRows, 80));
+  // The text's colours (8 bytes), SU (3), a cursor address (7), the line, a cursor address (7),
+  // the status colours (8), one digit: the scroll region stays set from the first Down, and the
+  // row that came free is blank in the text's colours already.
+  EXPECT_LE(bytes, line.size() + 6 + 34) << Printable(screen.sent);
+}
+
+TEST_F(ViewerPage, UpScrollsTheOtherWay) {
+  const int scrolls = emulator.scrolls;
+  screen.Scroll(1, kRows - 2, -1, kText);
+  screen.Write(1, 4, "the line before", kText);
+  const size_t bytes = screen.PresentTo(emulator);
+  EXPECT_EQ(emulator.scrolls, scrolls + 1);
+  EXPECT_TRUE(ShowsScreen(emulator, screen, kRows, 80));
+  EXPECT_LE(bytes, std::string("the line before").size() + 30);
+}
+
+TEST_F(ViewerPage, ARowOfOneCharacterIsSentAsOneCharacterRepeated) {
+  for (int column = 0; column < 80; ++column) screen.Put(5, column, 0xCD, 0x1F);  // 3 bytes in UTF-8 each
+  const size_t bytes = screen.PresentTo(emulator);
+  EXPECT_TRUE(ShowsScreen(emulator, screen, kRows, 80));
+  EXPECT_LE(bytes, 20u);
+}
+
+TEST_F(ViewerPage, AShorterLineIsErasedToItsEnd) {
+  screen.Fill(3, 3, ' ', kText);
+  screen.Write(3, 4, "short", kText);
+  const size_t bytes = screen.PresentTo(emulator);
+  EXPECT_TRUE(ShowsScreen(emulator, screen, kRows, 80));
+  // A cursor address (6), the text's colours (8), the five letters, EL (3).
+  EXPECT_LE(bytes, 22u) << Printable(screen.sent);
+}
+
+TEST_F(ViewerPage, ThePositionDigitAloneIsOneMoveAndOneCharacter) {
+  screen.Write(kRows - 1, 3, "   24", kStatus);
+  EXPECT_LE(screen.PresentTo(emulator), 16u);
+  EXPECT_TRUE(ShowsScreen(emulator, screen, kRows, 80));
+}
+
+TEST_F(ViewerPage, AFrameAfterInvalidatingIsPaintedWhole) {
+  Emulator fresh;  // as a terminal that lost its contents and modes (a stop and a continue)
+  terminal::pen::Reset();
+  terminal::cursor::Init(kRows, 80);
+  render::Invalidate();
+  screen.PresentTo(fresh);
+  EXPECT_TRUE(ShowsScreen(fresh, screen, kRows, 80));
+}
+
+TEST_F(ViewerPage, CursorShapeFollowsTheFrame) {
+  screen.cursorVisible = true;
+  screen.cursorRow = kRows - 1;
+  screen.cursorColumn = 14;
+  screen.PresentTo(emulator);
+  EXPECT_TRUE(ShowsScreen(emulator, screen, kRows, 80));
+  EXPECT_EQ(emulator.cursorShape, VTERM_PROP_CURSORSHAPE_UNDERLINE);
+  screen.cursorBlock = true;
+  screen.PresentTo(emulator);
+  EXPECT_EQ(emulator.cursorShape, VTERM_PROP_CURSORSHAPE_BLOCK);
+  screen.cursorVisible = false;
+  screen.PresentTo(emulator);
+  EXPECT_FALSE(emulator.cursorVisible);
+}
+
+}  // namespace
