@@ -30,6 +30,7 @@ struct Frame {
   // it shows along with them before it looks for the cells that changed.
   const Scroll* scrolls;
   int scrollCount;
+  bool bell;  // the console was sent a bell since the last Present
 };
 
 void Open(int argc, char** argv);

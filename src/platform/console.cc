@@ -92,7 +92,10 @@ void PutChar(Position& p, uint8_t ch) {
 }
 
 void WriteChar(Position& p, uint8_t ch) {
-  if (ch == kBell) return;
+  if (ch == kBell) {
+    platform::display::NoteBell();
+    return;
+  }
   if (ch == kBackspace) {
     if (p.col > window.x1) --p.col;
   } else if (ch == kLineFeed) {

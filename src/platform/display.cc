@@ -11,6 +11,7 @@ bool presented = false;
 uint64_t lastPresentMs = 0;
 std::array<backend::Scroll, backend::kMaxScrolls> scrolls;
 int scrollCount = 0;
+bool bellPending = false;
 
 namespace {
 
@@ -30,6 +31,7 @@ void Init() {
   presented = false;
   lastPresentMs = 0;
   scrollCount = 0;
+  bellPending = false;
 }
 
 void Take(int argc, char** argv) {
@@ -52,6 +54,8 @@ void NoteScroll(int top, int bottom, int lines, uint8_t fill) {
   }
 }
 
+void NoteBell() { bellPending = true; }
+
 backend::Frame CurrentFrame() {
   const bool mono = bios::VideoMode() == bios::kMonoTextMode;
   const bios::CursorState cursor = bios::ReadCursor();
@@ -64,13 +68,15 @@ backend::Frame CurrentFrame() {
           bios::BrightBackgrounds(),
           mono,
           scrolls.data(),
-          scrollCount};
+          scrollCount,
+          bellPending};
 }
 
 void Present() {
   if (!held) return;
   backend::Present(CurrentFrame());
   scrollCount = 0;
+  bellPending = false;
   presented = true;
   lastPresentMs = host::NowMs();
 }

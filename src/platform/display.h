@@ -16,6 +16,7 @@ extern uint64_t lastPresentMs;  // host clock at the last Present
 // The scrolls of the shown text memory since the last Present, handed to the back end with it.
 extern std::array<backend::Scroll, backend::kMaxScrolls> scrolls;
 extern int scrollCount;
+extern bool bellPending;  // a bell was written to the console since the last Present
 
 void Init();  // nothing presented yet, no scrolls noted; leaves `held` as it is
 void Take(int argc, char** argv);  // opens the back end
@@ -26,6 +27,8 @@ void GiveBack();                   // closes the back end; harmless when it is n
 // one adds to it; beyond kMaxScrolls scrolls are not noted, and the back end finds what changed
 // by itself.
 void NoteScroll(int top, int bottom, int lines, uint8_t fill);
+
+void NoteBell();
 
 backend::Frame CurrentFrame();
 void Present();       // while the display is held

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/bios.h"
+#include "platform/dos.h"
 #include "platform/headless.h"
 
 namespace {
@@ -88,6 +89,16 @@ TEST(Frame, CarriesTheScrollsSinceTheLastPresent) {
 
   for (int i = 0; i < platform::backend::kMaxScrolls + 3; ++i) display::NoteScroll(i % 2, 20, 1, 0x07);
   EXPECT_EQ(display::CurrentFrame().scrollCount, platform::backend::kMaxScrolls);
+}
+
+TEST(Frame, CarriesABellWrittenToTheConsoleOnce) {
+  headless::Reset();
+  EXPECT_FALSE(display::CurrentFrame().bell);
+  dos::Write("\a");
+  EXPECT_TRUE(display::CurrentFrame().bell);
+  EXPECT_EQ(headless::CharAt(1, 1), ' ');  // the bell takes no cell
+  display::Present();
+  EXPECT_FALSE(display::CurrentFrame().bell);
 }
 
 }  // namespace

@@ -35,6 +35,7 @@ constexpr std::string_view kEnlargeMessage = "Please enlarge the terminal to 80x
 // its own text selection.
 constexpr std::string_view kAlternateScrollOn = "\x1b[?1007h";
 constexpr std::string_view kAlternateScrollOff = "\x1b[?1007l";
+constexpr std::string_view kBell = "\a";  // BEL rings every terminal's bell
 
 bool described = false;  // the terminal's description is read (by the first Open)
 bool closeAtExit = false;
@@ -204,6 +205,7 @@ void Present(const Frame& frame) {
     terminal::enlargeShown = false;
     terminal::render::Present(frame, std::min({frame.rows, terminal::cursor::rows, bios::kMaxRows}));
   }
+  if (frame.bell) terminal::output::Put(terminal::kBell);
   terminal::output::Send();
 }
 

@@ -78,7 +78,8 @@ struct Screen {
                                .brightBackgrounds = brightBackgrounds,
                                .monochrome = monochrome,
                                .scrolls = scrolls.data(),
-                               .scrollCount = int(scrolls.size())};
+                               .scrollCount = int(scrolls.size()),
+                               .bell = false};
     render::Present(frame, std::min(rows, terminal::cursor::rows));
     scrolls.clear();
     sent = terminal::output::bytes;
