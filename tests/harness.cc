@@ -1,7 +1,9 @@
 // Test harness: fixture packages and a clean start of every module.
 #include "harness.h"
 
+#include <cstdlib>
 #include <memory>
+#include <stdexcept>
 
 #include "document/package.h"
 #include "packer/packer.h"
@@ -53,6 +55,17 @@ void StartClean(int rows, std::string_view adapter, int videoMode) {
   popups::InitPopUps();
   input::InitInput();
   if (document::builtInPackage.header) document::AttachPackage(document::builtInPackage);
+}
+
+ScratchDir::ScratchDir(std::string_view name) {
+  std::string pattern = "/tmp/viewer-" + std::string(name) + "-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make " + pattern);
+  path = std::filesystem::canonical(pattern);
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path, ignored);
 }
 
 std::string Trimmed(int row) {

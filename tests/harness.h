@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,15 @@ std::string NumberedLines(int lines, std::string_view headerLines = "",
 // The platform as at program start (headless::Reset with these settings), then the module inits
 // in program order (text screen, pop-ups, input) and the package attached. Does not run StartUp.
 void StartClean(int rows = 25, std::string_view adapter = "vga", int videoMode = 3);
+
+// A directory of its own under /tmp for one test, removed with all it holds when the test ends.
+struct ScratchDir {
+  explicit ScratchDir(std::string_view name);
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  std::filesystem::path path;  // canonical
+};
 
 // Row text of the screen as code page 437 bytes, with trailing blanks removed.
 std::string Trimmed(int row);

@@ -3,7 +3,6 @@
 #include "output/print.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -58,15 +57,7 @@ std::string Lines(int first, int last) {
 // A printer file of its own for every test.
 class Printing : public testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/viewer-print-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override {
-    headless::Reset();
-    fs::remove_all(dir);
-  }
+  void TearDown() override { headless::Reset(); }
 
   void Start(std::string_view source) {
     viewer_testing::StartViewer(source);
@@ -96,7 +87,8 @@ class Printing : public testing::Test {
     return Print({{'\r'}, {pause}, {alt}});
   }
 
-  fs::path dir;
+  harness::ScratchDir scratch{"print"};
+  const fs::path& dir = scratch.path;
 };
 
 TEST_F(Printing, AJobOpensWithThePageLengthOfItsPrinter) {

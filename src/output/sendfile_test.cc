@@ -3,7 +3,6 @@
 #include "output/sendfile.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,16 +35,10 @@ std::string Contents(const fs::path& path) {
 class SendToFile : public testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/viewer-send-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
     previous = fs::current_path();
     fs::current_path(dir);
   }
-  void TearDown() override {
-    fs::current_path(previous);
-    fs::remove_all(dir);
-  }
+  void TearDown() override { fs::current_path(previous); }
 
   // The range W, the name typed, then the further keys; the command runs until its end, or until
   // it waits for a key that the script does not have (true then).
@@ -74,7 +67,8 @@ class SendToFile : public testing::Test {
     return names;
   }
 
-  fs::path dir;
+  harness::ScratchDir scratch{"send"};
+  const fs::path& dir = scratch.path;
   fs::path previous;
 };
 

@@ -1,4 +1,5 @@
 // Tests of the command line, environment lookup, file search along a directory list and full paths.
+#include "harness.h"
 #include "platform/environment.h"
 
 #include <gtest/gtest.h>
@@ -19,9 +20,6 @@ class DirectoryTree : public testing::Test {
  protected:
   void SetUp() override {
     headless::Reset();
-    char pattern[] = "/tmp/viewer-search-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root = fs::canonical(pattern);
     oldCurrent = fs::current_path();
     for (const char* dir : {"empty", "lower", "mixed", "both", "HELP.DOC", "holder/HELP.DOC"}) {
       fs::create_directories(root / dir);
@@ -32,12 +30,12 @@ class DirectoryTree : public testing::Test {
   }
   void TearDown() override {
     fs::current_path(oldCurrent);
-    fs::remove_all(root);
   }
 
   std::string Dir(const char* name) const { return (root / name).string(); }
 
-  fs::path root;
+  harness::ScratchDir scratch{"search"};
+  const fs::path& root = scratch.path;
   fs::path oldCurrent;
 };
 

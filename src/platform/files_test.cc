@@ -1,6 +1,5 @@
 // Tests of reading text files line by line, and of binary files written beside the file they replace.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -9,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "harness.h"
 #include "platform/dos.h"
 #include "platform/files.h"
 #include "platform/headless.h"
@@ -19,12 +19,6 @@ namespace fs = std::filesystem;
 
 class TextFiles : public testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/viewer-files-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir); }
 
   std::string Write(const std::string& bytes) const {
     const std::string path = (dir / "text.doc").string();
@@ -51,7 +45,8 @@ class TextFiles : public testing::Test {
     return lines;
   }
 
-  fs::path dir;
+  harness::ScratchDir scratch{"files"};
+  const fs::path& dir = scratch.path;
 };
 
 std::string Contents(const fs::path& path) {

@@ -1,9 +1,9 @@
 // Tests of the printer channel: the settings, the port's status for each kind of target, and the
 // bytes of a job reaching a file or a spooler, also when the target goes away.
+#include "harness.h"
 #include "platform/printer.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <filesystem>
@@ -37,20 +37,13 @@ std::string JobBytes() {
 
 class PrinterChannel : public testing::Test {
  protected:
-  void SetUp() override {
-    headless::Reset();
-    char pattern[] = "/tmp/viewer-printer-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override {
-    headless::Reset();
-    fs::remove_all(dir);
-  }
+  void SetUp() override { headless::Reset(); }
+  void TearDown() override { headless::Reset(); }
 
   void Configure(const std::string& setting) { ASSERT_TRUE(dos::ConfigurePrinter(setting)) << setting; }
 
-  fs::path dir;
+  harness::ScratchDir scratch{"printer"};
+  const fs::path& dir = scratch.path;
 };
 
 TEST_F(PrinterChannel, SettingsNameTheTarget) {
