@@ -6,9 +6,10 @@
 #include "document/package.h"
 #include "harness.h"
 #include "largest_package.h"
-#include "main/startup.h"
-#include "viewer/schemes.h"
-#include "viewer/view_state.h"
+#include "view/page.h"
+#include "view/schemes.h"
+#include "view/view_state.h"
+#include "view/window.h"
 
 namespace {
 
@@ -18,20 +19,19 @@ void Start() {
   const packer::Package& package = bench::LargestPackage();
   document::builtInPackage = {package.header.data(), package.text.data()};
   harness::StartClean(kWindowRows + 2);
-  viewer::SelectScheme(0);
-  viewer::view = {};
-  viewer::view.topLine = 1;
-  startup::screenRows = kWindowRows + 2;
-  startup::marginString.assign(document::marginWidth(), ' ');
+  schemes::SelectScheme(0);
+  view_state::view = {};
+  view_state::view.topLine = 1;
+  window::ReadRows();
 }
 
 void BM_DecodePlainLineWholeDocument(benchmark::State& state) {
   Start();
-  document::PlainLine line;
-  const int lines = document::lineCount();
+  decode::PlainLine line;
+  const int lines = document::LineCount();
   for (auto _ : state) {
     for (int n = 1; n <= lines; ++n) {
-      document::DecodePlainLine(n, false, line);
+      decode::DecodePlainLine(n, false, line);
       benchmark::DoNotOptimize(line);
     }
   }
@@ -42,9 +42,9 @@ BENCHMARK(BM_DecodePlainLineWholeDocument)->Unit(benchmark::kMicrosecond);
 
 void BM_DrawPage(benchmark::State& state) {
   Start();
-  viewer::view.sideOffset = static_cast<uint8_t>(state.range(0));
+  view_state::view.sideOffset = static_cast<uint8_t>(state.range(0));
   for (auto _ : state) {
-    document::DrawPage();
+    page::DrawPage();
     benchmark::ClobberMemory();
   }
   state.counters["rows"] = kWindowRows;

@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <string>
 
+#include "app/startup.h"
+#include "commands/print.h"
+#include "commands/sendfile.h"
 #include "largest_package.h"
-#include "main/startup.h"
-#include "output/print.h"
-#include "output/sendfile.h"
 #include "platform/dos.h"
 #include "platform/headless.h"
 #include "platform/printer.h"
@@ -48,10 +48,10 @@ void BM_SendWholeDocumentToFile(benchmark::State& state) {
   const Scratch scratch;
   const fs::path out = scratch.dir / "whole.txt";
   headless::PushText("Wwhole.txt\r");
-  output::SendToFile();
+  sendfile::SendToFile();
   for (auto _ : state) {
     headless::PushText("W\rY");  // the whole document, the name offered, overwrite
-    output::SendToFile();
+    sendfile::SendToFile();
   }
   state.counters["bytes"] = static_cast<double>(fs::file_size(out));
 }
@@ -65,7 +65,7 @@ void BM_PrintWholeDocumentToFile(benchmark::State& state) {
   std::uintmax_t bytes = 0;
   for (auto _ : state) {
     headless::PushText("EW\r\r\r");  // Epson, the whole document, 66 lines, no pause, no replacement
-    output::PrintText();
+    print::PrintText();
     state.PauseTiming();
     bytes = fs::file_size(out);
     fs::remove(out);

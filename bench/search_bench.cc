@@ -20,11 +20,11 @@
 #include <string>
 #include <string_view>
 
+#include "app/startup.h"
+#include "commands/search.h"
 #include "document/decode.h"
 #include "document/package.h"
 #include "largest_package.h"
-#include "main/startup.h"
-#include "output/search.h"
 #include "platform/headless.h"
 #include "toolkit/input.h"
 
@@ -42,19 +42,19 @@ void StartViewer() {
 
 // The state a repeat reads: the missing text over the whole document, from its first line.
 void PrepareRepeat() {
-  output::searchText = std::string(kMissing);
-  output::searchKey = input::UpperCase(kMissing);
-  output::globalSearch = true;
-  output::searchFirst = 1;
-  output::searchLast = document::lineCount();
-  output::resumeLine = 0;
+  search::searchText = std::string(kMissing);
+  search::searchKey = input::UpperCase(kMissing);
+  search::globalSearch = true;
+  search::searchFirst = 1;
+  search::searchLast = document::LineCount();
+  search::resumeLine = 0;
 }
 
 void BM_FindTextMissesWholeDocument(benchmark::State& state) {
   StartViewer();
   PrepareRepeat();
-  for (auto _ : state) output::FindText(true);
-  state.counters["lines"] = document::lineCount();
+  for (auto _ : state) search::FindText(true);
+  state.counters["lines"] = document::LineCount();
   state.counters["codedBytes"] = static_cast<double>(bench::LargestPackage().codedBytes);
 }
 BENCHMARK(BM_FindTextMissesWholeDocument)->Unit(benchmark::kMicrosecond);
@@ -64,9 +64,9 @@ BENCHMARK(BM_FindTextMissesWholeDocument)->Unit(benchmark::kMicrosecond);
 // The plain text of every line as the search sees it, each line ended by LF.
 std::string PlainDocument() {
   std::string text;
-  document::PlainLine line;
-  for (int n = 1; n <= document::lineCount(); ++n) {
-    document::DecodePlainLine(n, false, line);
+  decode::PlainLine line;
+  for (int n = 1; n <= document::LineCount(); ++n) {
+    decode::DecodePlainLine(n, false, line);
     text.append(line.text()).push_back('\n');
   }
   return text;

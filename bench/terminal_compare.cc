@@ -78,16 +78,16 @@ std::vector<std::string> CleanEnvironment() {
 std::string PlainText() {
   headless::Reset();
   document::AttachPackage(document::builtInPackage);
-  const std::string margin(document::marginWidth(), ' ');
+  const std::string margin(document::MarginWidth(), ' ');
   std::string text;
-  document::PlainLine line;
-  for (int n = 1; n <= document::lineCount(); ++n) {
-    document::DecodePlainLine(n, false, line);
+  decode::PlainLine line;
+  for (int n = 1; n <= document::LineCount(); ++n) {
+    decode::DecodePlainLine(n, false, line);
     text += margin;
     for (char c : line.text()) text += cp437::ToUtf8(uint8_t(c));
     text += '\n';
   }
-  documentLines = document::lineCount();
+  documentLines = document::LineCount();
   return text;
 }
 

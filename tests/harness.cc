@@ -5,11 +5,9 @@
 #include <memory>
 #include <stdexcept>
 
+#include "app/startup.h"
 #include "document/package.h"
 #include "packer/packer.h"
-#include "toolkit/input.h"
-#include "toolkit/popups.h"
-#include "toolkit/screen.h"
 
 namespace harness {
 
@@ -51,9 +49,7 @@ std::string NumberedLines(int lines, std::string_view headerLines,
 
 void StartClean(int rows, std::string_view adapter, int videoMode) {
   headless::Reset(rows, adapter, videoMode);
-  screen::InitTextScreen();
-  popups::InitPopUps();
-  input::InitInput();
+  startup::StartModules();
   if (document::builtInPackage.header) document::AttachPackage(document::builtInPackage);
 }
 

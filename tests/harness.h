@@ -22,8 +22,8 @@ void UsePackage(std::string_view source);
 std::string NumberedLines(int lines, std::string_view headerLines = "",
                           const std::vector<std::pair<std::string, int>>& sections = {});
 
-// The platform as at program start (headless::Reset with these settings), then the module inits
-// in program order (text screen, pop-ups, input) and the package attached. Does not run StartUp.
+// The platform as at program start (headless::Reset with these settings), then every module's
+// init in program order and the package attached. Does not run StartUp.
 void StartClean(int rows = 25, std::string_view adapter = "vga", int videoMode = 3);
 
 // A directory of its own under /tmp for one test, removed with all it holds when the test ends.

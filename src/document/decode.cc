@@ -1,5 +1,5 @@
-// The line decoders: a line of the document as plain text, or painted onto one row of the screen in
-// a single pass over its bytes. Every read of the text block stops at the block's end.
+// The line decoders: a line of the document as plain text, or composed into one row of cells in a
+// single pass over its bytes. Every read of the text block stops at the block's end.
 #include "document/decode.h"
 
 #include <algorithm>
@@ -7,16 +7,14 @@
 #include <cstring>
 
 #include "document/package.h"
-#include "main/startup.h"
-#include "toolkit/screen.h"
-#include "viewer/schemes.h"
-#include "viewer/view_state.h"
 
-namespace document {
+namespace decode {
+
+using namespace document;
 
 namespace {
 
-constexpr int kColumns = 80;
+constexpr int kColumns = bios::kColumns;
 constexpr int kRowEnd = kColumns + 1;  // the column behind the row
 constexpr int kMaxPlain = 255;
 constexpr int kTabWidth = 8;
@@ -52,14 +50,14 @@ constexpr std::array<Item, 256> kFixedItems = [] {
 
 constexpr Face kPageBreakFace{Item::PageBreak, 0, {}};
 
-// The scheme attribute each markup code switches to.
-using SchemeAttr = uint8_t viewer::ColourScheme::*;
-constexpr std::array<SchemeAttr, 18> kMarkupAttrs = [] {
-  std::array<SchemeAttr, 18> attrs{};
-  attrs[kBoldOn] = &viewer::ColourScheme::bold;
-  attrs[kItalicOn] = &viewer::ColourScheme::italic;
-  attrs[kUnderlineOn] = &viewer::ColourScheme::underline;
-  attrs[kBoldOff] = attrs[kItalicOff] = attrs[kUnderlineOff] = &viewer::ColourScheme::text;
+// The attribute of the look that each markup code switches to.
+using LookAttr = uint8_t RowLook::*;
+constexpr std::array<LookAttr, 18> kMarkupAttrs = [] {
+  std::array<LookAttr, 18> attrs{};
+  attrs[kBoldOn] = &RowLook::bold;
+  attrs[kItalicOn] = &RowLook::italic;
+  attrs[kUnderlineOn] = &RowLook::underline;
+  attrs[kBoldOff] = attrs[kItalicOff] = attrs[kUnderlineOff] = &RowLook::text;
   return attrs;
 }();
 
@@ -108,7 +106,7 @@ TextCoding CodingOf(bool phrases) {
   static const FaceTable coded = BuildFaces(true);
   static const FaceTable literal = BuildFaces(false);
   const FaceTable* faces = phrases ? &coded : &literal;
-  const uint8_t pageBreak = pageBreakChar();
+  const uint8_t pageBreak = PageBreakChar();
   const Item item = (*faces)[pageBreak].item;
   return {faces, item == Item::Char || item == Item::FormFeed ? pageBreak : -1};
 }
@@ -129,6 +127,7 @@ struct CellRun {
 struct Row {
   std::array<uint8_t, kColumns + kMaxFaceWidth> chars;
   std::array<uint8_t, kColumns + kMaxFaceWidth> attrs;
+  const RowLook* look;
   int col;
   uint8_t lineAttr;
   uint8_t attr;   // the current attribute
@@ -139,7 +138,7 @@ struct Row {
 // A byte of the text block; past its end every byte reads as a line end.
 uint8_t ByteAt(int pos) { return pos < kTextBytes ? DocText[pos] : kLineEnd; }
 
-bool LineExists(int n) { return n >= 1 && n <= std::min<int>(lineCount(), kMaxLines); }
+bool LineExists(int n) { return n >= 1 && n <= std::min<int>(LineCount(), kMaxLines); }
 
 // One field of a cell run; false at the line's end.
 bool ReadField(int& pos, uint8_t& value) {
@@ -161,14 +160,15 @@ bool ReadRun(int& pos, bool ownAttrs, CellRun& run) {
   return (!ownAttrs || ReadField(pos, run.attr)) && ReadField(pos, run.ch) && ReadField(pos, run.count);
 }
 
-// Where a text line's shown part begins: behind "-C-", or behind a program line's tag.
-int ShownStart(int pos) {
-  if (ByteAt(pos) == '-' && ByteAt(pos + 1) == 'C' && ByteAt(pos + 2) == '-') return pos + 3;
-  if (ByteAt(pos) != '[' || ByteAt(pos + 1) != 'X') return pos;
-  pos += 2;
-  while (ByteAt(pos) != kLineEnd && ByteAt(pos) != ']') ++pos;
-  return ByteAt(pos) == ']' ? pos + 1 : pos;
+// The bytes of a line from pos up to its end, or up to the text block's end.
+std::string_view LineBytes(int pos) {
+  const auto* start = DocText + std::min(pos, kTextBytes);
+  const auto* end = static_cast<const uint8_t*>(std::memchr(start, kLineEnd, DocText + kTextBytes - start));
+  return {reinterpret_cast<const char*>(start), static_cast<std::size_t>((end ? end : DocText + kTextBytes) - start)};
 }
+
+// Where a text line's shown part begins: behind its hidden prefix.
+int ShownStart(int pos) { return pos + static_cast<int>(HiddenPrefixLength(LineBytes(pos))); }
 
 // ---- Plain text ----
 
@@ -209,70 +209,70 @@ void AppendText(int pos, const FaceTable& faces, bool keepMarkup, PlainLine& out
 // ---- Drawing ----
 
 // Puts characters into the row from col in one attribute; the caller keeps them inside the planes.
-void Put(Row& d, int col, uint8_t attr, const char* chars, int count) {
-  std::memcpy(d.chars.data() + col - 1, chars, count);
-  std::memset(d.attrs.data() + col - 1, attr, count);
+void Put(Row& row, int col, uint8_t attr, const char* chars, int count) {
+  std::memcpy(row.chars.data() + col - 1, chars, count);
+  std::memset(row.attrs.data() + col - 1, attr, count);
 }
 
-void Fill(Row& d, int col, uint8_t attr, uint8_t ch, int count) {
-  std::memset(d.chars.data() + col - 1, ch, count);
-  std::memset(d.attrs.data() + col - 1, attr, count);
+void Fill(Row& row, int col, uint8_t attr, uint8_t ch, int count) {
+  std::memset(row.chars.data() + col - 1, ch, count);
+  std::memset(row.attrs.data() + col - 1, attr, count);
 }
 
-uint8_t RunAttr(const Row& d, const CellRun& run) { return d.marked ? d.lineAttr : run.attr; }
+uint8_t RunAttr(const Row& row, const CellRun& run) { return row.marked ? row.lineAttr : run.attr; }
 
-void ApplyMarkup(Row& d, uint8_t code) {
-  if (!d.marked) d.attr = viewer::scheme.*kMarkupAttrs[code];
+void ApplyMarkup(Row& row, uint8_t code) {
+  if (!row.marked) row.attr = row.look->*kMarkupAttrs[code];
 }
 
 // The columns 1 to col - 1, never beyond column 80: the visible rest of the item that crossed the
 // left edge.
-int CrossingRest(const Row& d) { return std::min(d.col - 1, kColumns); }
+int CrossingRest(const Row& row) { return std::min(row.col - 1, kColumns); }
 
-void DrawCellLine(Row& d, int pos, bool ownAttrs) {
-  CellRun run{viewer::scheme.text, kBlank, 0};
-  const int side = viewer::view.sideOffset;
-  d.col = 1;
+void DrawCellLine(Row& row, int pos, bool ownAttrs) {
+  CellRun run{row.look->text, kBlank, 0};
+  const int side = row.look->sideOffset;
+  row.col = 1;
   if (side > 0) {
     int width = 0;
     while (width <= side) {
       if (!ReadRun(pos, ownAttrs, run)) return;
       width += run.count;
     }
-    d.col = width - side + 1;
-    Fill(d, 1, RunAttr(d, run), run.ch, CrossingRest(d));
+    row.col = width - side + 1;
+    Fill(row, 1, RunAttr(row, run), run.ch, CrossingRest(row));
   }
-  while (d.col <= kColumns && ReadRun(pos, ownAttrs, run)) {
-    const int width = std::min<int>(run.count, kRowEnd - d.col);
-    Fill(d, d.col, RunAttr(d, run), run.ch, width);
-    d.col += width;
+  while (row.col <= kColumns && ReadRun(pos, ownAttrs, run)) {
+    const int width = std::min<int>(run.count, kRowEnd - row.col);
+    Fill(row, row.col, RunAttr(row, run), run.ch, width);
+    row.col += width;
   }
 }
 
 // Skips the part of a text line that the sideways offset hides; returns where drawing goes on, or
 // the line's end when the whole line is hidden. A phrase that crosses the left edge shows its
 // visible end; the rest of any other item is blank.
-int SkipHiddenText(Row& d, int pos, const TextCoding& coding) {
-  const int side = viewer::view.sideOffset;
-  int width = std::min<int>(marginWidth(), kColumns);
+int SkipHiddenText(Row& row, int pos, const TextCoding& coding) {
+  const int side = row.look->sideOffset;
+  int width = std::min<int>(MarginWidth(), kColumns);
   const Face* face = &(*coding.faces)[kBlank];
   while (width <= side) {
     const uint8_t b = ByteAt(pos);
     face = &FaceOf(b, coding);
     if (face->item == Item::LineEnd) {
-      d.col = 1;
+      row.col = 1;
       return pos;
     }
-    if (face->item == Item::Markup) ApplyMarkup(d, b);
+    if (face->item == Item::Markup) ApplyMarkup(row, b);
     width += face->width;
     ++pos;
   }
-  d.col = width - side + 1;
-  const int rest = CrossingRest(d);
-  Fill(d, 1, d.attr, kBlank, rest);
+  row.col = width - side + 1;
+  const int rest = CrossingRest(row);
+  Fill(row, 1, row.attr, kBlank, rest);
   if (face->item == Item::Phrase) {
     const int shown = std::min<int>(rest, face->width);
-    Put(d, rest - shown + 1, d.attr, face->chars.data() + face->width - shown, shown);
+    Put(row, rest - shown + 1, row.attr, face->chars.data() + face->width - shown, shown);
   }
   return pos;
 }
@@ -291,34 +291,34 @@ bool ShowsMore(int pos, const TextCoding& coding) {
 // advances by the item's whole width. Beyond column 80 a TAB or phrase still advances the column,
 // a markup code still switches the attribute, and a character or the page-break character ends the
 // row.
-void DrawTextItems(Row& d, int pos, const TextCoding& coding) {
+void DrawTextItems(Row& row, int pos, const TextCoding& coding) {
   for (;; ++pos) {
     const uint8_t b = ByteAt(pos);
     const Face& face = FaceOf(b, coding);
-    if (face.width > 0 && d.col <= kColumns) {
-      Put(d, d.col, d.attr, face.chars.data(), kMaxFaceWidth);
-      if (face.item != Item::Tab && d.col + face.width > kRowEnd) d.textCut = true;
-      d.col += face.width;
+    if (face.width > 0 && row.col <= kColumns) {
+      Put(row, row.col, row.attr, face.chars.data(), kMaxFaceWidth);
+      if (face.item != Item::Tab && row.col + face.width > kRowEnd) row.textCut = true;
+      row.col += face.width;
       continue;
     }
     switch (face.item) {
       case Item::LineEnd:
         return;
       case Item::Markup:
-        ApplyMarkup(d, b);
+        ApplyMarkup(row, b);
         break;
       case Item::Phrase:
-        d.textCut = d.textCut || face.width > 0;
-        d.col += face.width;
+        row.textCut = row.textCut || face.width > 0;
+        row.col += face.width;
         break;
       case Item::Tab:
-        d.col += face.width;
+        row.col += face.width;
         break;
       case Item::Char:
       case Item::FormFeed:
       case Item::PageBreak:
-        if (d.col > kColumns) {
-          d.textCut = ShowsMore(pos, coding);
+        if (row.col > kColumns) {
+          row.textCut = ShowsMore(pos, coding);
           return;
         }
         break;
@@ -327,41 +327,41 @@ void DrawTextItems(Row& d, int pos, const TextCoding& coding) {
 }
 
 // With no sideways offset the margin's blanks come first, in the line attribute.
-void DrawTextLine(Row& d, int pos, const TextCoding& coding) {
-  if (viewer::view.sideOffset > 0) {
-    pos = SkipHiddenText(d, pos, coding);
+void DrawTextLine(Row& row, int pos, const TextCoding& coding) {
+  if (row.look->sideOffset > 0) {
+    pos = SkipHiddenText(row, pos, coding);
   } else {
-    const int margin = std::min<int>(marginWidth(), kColumns);
-    Fill(d, 1, d.lineAttr, kBlank, margin);
-    d.col = margin + 1;
+    const int margin = std::min<int>(MarginWidth(), kColumns);
+    Fill(row, 1, row.lineAttr, kBlank, margin);
+    row.col = margin + 1;
   }
-  DrawTextItems(d, pos, coding);
+  DrawTextItems(row, pos, coding);
 }
 
 // The right marker, the blanks behind the line and the left marker, all in the current attribute.
-void FinishRow(Row& d) {
-  if (d.textCut) Fill(d, kColumns, d.attr, kRightMarker, 1);
-  const int col = std::min(d.col, kRowEnd);
-  Fill(d, col, d.attr, kBlank, kRowEnd - col);
-  if (viewer::view.sideOffset > 0) Fill(d, 1, d.attr, kLeftMarker, 1);
+void FinishRow(Row& row) {
+  if (row.textCut) Fill(row, kColumns, row.attr, kRightMarker, 1);
+  const int col = std::min(row.col, kRowEnd);
+  Fill(row, col, row.attr, kBlank, kRowEnd - col);
+  if (row.look->sideOffset > 0) Fill(row, 1, row.attr, kLeftMarker, 1);
 }
 
 // Composes line n's row: nothing but blanks for a line outside the document.
-void ComposeRow(Row& d, int n) {
+void ComposeRow(Row& row, int n) {
   if (!LineExists(n)) {
-    Fill(d, 1, d.lineAttr, kBlank, kColumns);
+    Fill(row, 1, row.lineAttr, kBlank, kColumns);
     return;
   }
   int pos = LineStart(n);
-  const bool literal = phraseCoded() && ByteAt(pos) == kLiteralMark;
+  const bool literal = PhraseCoded() && ByteAt(pos) == kLiteralMark;
   if (literal) ++pos;
   const uint8_t first = ByteAt(pos);
   if (first == kCellLineAttrs || first == kCellLinePlain) {
-    DrawCellLine(d, pos + 1, first == kCellLineAttrs);
+    DrawCellLine(row, pos + 1, first == kCellLineAttrs);
   } else {
-    DrawTextLine(d, ShownStart(pos), CodingOf(phraseCoded() && !literal));
+    DrawTextLine(row, ShownStart(pos), CodingOf(PhraseCoded() && !literal));
   }
-  FinishRow(d);
+  FinishRow(row);
 }
 
 }  // namespace
@@ -377,27 +377,19 @@ void DecodePlainLine(int n, bool keepMarkup, PlainLine& out) {
     AppendCellRuns(pos + 1, first == kCellLineAttrs, out);
     return;
   }
-  const bool literal = phraseCoded() && first == kLiteralMark;
+  const bool literal = PhraseCoded() && first == kLiteralMark;
   if (literal) ++pos;
-  AppendText(pos, *CodingOf(phraseCoded() && !literal).faces, keepMarkup, out);
+  AppendText(pos, *CodingOf(PhraseCoded() && !literal).faces, keepMarkup, out);
 }
 
-void DrawLine(int n, int r) {
-  const viewer::ViewState& view = viewer::view;
-  const bool marked = view.blockOn && view.blockFirst <= n && n <= view.blockLast;
-  const uint8_t lineAttr = marked ? viewer::markedAttr : viewer::scheme.text;
-  Row d{{}, {}, 1, lineAttr, lineAttr, marked, false};
-  ComposeRow(d, n);
-  std::array<uint8_t, kColumns * 2> cells;
+void DecodeRow(int n, const RowLook& look, bool marked, RowCells& cells) {
+  const uint8_t lineAttr = marked ? look.marked : look.text;
+  Row row{{}, {}, &look, 1, lineAttr, lineAttr, marked, false};
+  ComposeRow(row, n);
   for (int i = 0; i < kColumns; ++i) {
-    cells[2 * i] = d.chars[i];
-    cells[2 * i + 1] = d.attrs[i];
+    cells[2 * i] = row.chars[i];
+    cells[2 * i + 1] = row.attrs[i];
   }
-  screen::WriteCells(1, r, cells.data(), kColumns);
 }
 
-void DrawPage() {
-  for (int r = 2; r <= startup::screenRows - 1; ++r) DrawLine(viewer::view.topLine + r - 2, r);
-}
-
-}  // namespace document
+}  // namespace decode

@@ -1,11 +1,13 @@
-// The line decoders: a line of the document as plain text, or painted onto one row of the screen.
+// The line decoders: a line of the document as plain text, or as the 80 cells of one screen row.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string_view>
 
-namespace document {
+#include "platform/bios.h"
+
+namespace decode {
 
 struct PlainLine {
   std::array<char, 255> chars;
@@ -18,9 +20,21 @@ struct PlainLine {
 // codes kept only with keepMarkup. Never reads outside the two blocks.
 void DecodePlainLine(int n, bool keepMarkup, PlainLine& out);
 
-// Paints all 80 cells of row r with line n. Never moves the cursor.
-void DrawLine(int n, int r);
-// DrawLine for every text row, rows 2 to screenRows - 1, from topLine.
-void DrawPage();
+// How a row shows its line: the attributes that the markup codes switch between, that of a marked
+// line, and the columns hidden on the left.
+struct RowLook {
+  uint8_t text;
+  uint8_t bold;
+  uint8_t italic;
+  uint8_t underline;
+  uint8_t marked;
+  uint8_t sideOffset;
+};
+// A row as two-byte cells (character, attribute).
+using RowCells = std::array<uint8_t, bios::kColumns * 2>;
 
-}  // namespace document
+// The 80 cells of line n's row, the whole line in look.marked when `marked`; blanks for a line
+// outside the document.
+void DecodeRow(int n, const RowLook& look, bool marked, RowCells& cells);
+
+}  // namespace decode

@@ -8,12 +8,14 @@
 
 #include "document/package.h"
 #include "harness.h"
-#include "main/startup.h"
+#include "platform/dos.h"
 #include "platform/headless.h"
 #include "toolkit/popups.h"
 #include "toolkit/screen.h"
-#include "viewer/schemes.h"
-#include "viewer/view_state.h"
+#include "view/page.h"
+#include "view/schemes.h"
+#include "view/view_state.h"
+#include "view/window.h"
 
 namespace {
 
@@ -74,12 +76,12 @@ class DecodeTest : public ::testing::Test {
     header_[document::offset::phraseCoded] = phraseCoded ? 1 : 0;
     header_[document::offset::pageBreakChar] = '~';
     document::builtInPackage = {header_.data(), text_.data()};
-    Start(margin);
+    Start();
   }
 
-  void UseSource(const std::string& source, uint8_t margin = 0) {
+  void UseSource(const std::string& source) {
     harness::UsePackage(source);
-    Start(margin);
+    Start();
   }
 
   // Re-attaches the raw blocks after a change to them.
@@ -92,15 +94,15 @@ class DecodeTest : public ::testing::Test {
   void SetLineStart(int n, uint16_t offset) { SetWord(document::offset::lineCount + 2 * n, offset); }
 
   std::string Plain(int n, bool keepMarkup = false) {
-    document::PlainLine line;
-    document::DecodePlainLine(n, keepMarkup, line);
+    decode::PlainLine line;
+    decode::DecodePlainLine(n, keepMarkup, line);
     lastWasCellLine_ = line.cellLine;
     return std::string(line.text());
   }
 
   std::string Drawn(int n, int sideOffset = 0) {
-    viewer::view.sideOffset = static_cast<uint8_t>(sideOffset);
-    document::DrawLine(n, 5);
+    view_state::view.sideOffset = static_cast<uint8_t>(sideOffset);
+    page::DrawLine(n, 5);
     return headless::RowText(5);
   }
 
@@ -109,14 +111,12 @@ class DecodeTest : public ::testing::Test {
   bool lastWasCellLine_ = false;
 
  private:
-  void Start(uint8_t margin) {
+  void Start() {
     harness::StartClean();
-    viewer::scheme = {kText, kBold, kItalic, kUnderline, 0x70};
-    viewer::markedAttr = kMarked;
-    viewer::view = {};
-    viewer::view.topLine = 1;
-    startup::marginString.assign(margin, ' ');
-    startup::screenRows = 25;
+    schemes::scheme = {kText, kBold, kItalic, kUnderline, 0x70};
+    schemes::markedAttr = kMarked;
+    view_state::view = {};
+    view_state::view.topLine = 1;
   }
 };
 
@@ -203,8 +203,8 @@ TEST_F(DecodeTest, PlainCellLinesTakeTheTextAttributeOrTheMarkedOne) {
   EXPECT_EQ(Drawn(1).substr(0, 6), "\x1B\x1B" "bbb ");
   EXPECT_EQ(AttrRow(5), Attrs(80, kText));
   UseLines({"\x1B\x1E" "a\x05"});
-  viewer::view.blockOn = true;
-  viewer::view.blockFirst = viewer::view.blockLast = 1;
+  view_state::view.blockOn = true;
+  view_state::view.blockFirst = view_state::view.blockLast = 1;
   EXPECT_EQ(Drawn(1, 2).substr(0, 5), kLeft + "aa  ");
   EXPECT_EQ(AttrRow(5), Attrs(80, kMarked));
 }
@@ -254,8 +254,8 @@ TEST_F(DecodeTest, BoldSwitchedOnInTheHiddenPartStillColoursTheVisibleText) {
 
 TEST_F(DecodeTest, AMarkedLineIsAllInTheMarkedAttribute) {
   UseLines({"x", "\x06" "ab\x10" "cd\tef" + std::string(90, 'g'), "y"}, true, 2);
-  viewer::view.blockOn = true;
-  viewer::view.blockFirst = viewer::view.blockLast = 2;
+  view_state::view.blockOn = true;
+  view_state::view.blockFirst = view_state::view.blockLast = 2;
   for (int side : {0, 3}) {
     Drawn(2, side);
     EXPECT_EQ(AttrRow(5), Attrs(80, kMarked)) << side;
@@ -402,8 +402,8 @@ TEST_F(DecodeTest, MalformedPackagesStopAtTheBlocksEnd) {
 TEST_F(DecodeTest, DrawPageFillsTheTextRowsFromTheTopLine) {
   UseSource(harness::NumberedLines(30));
   popups::FillRect(1, 1, 80, 25, 14, 4, '#');
-  viewer::view.topLine = 10;
-  document::DrawPage();
+  view_state::view.topLine = 10;
+  page::DrawPage();
   EXPECT_EQ(headless::RowText(1), std::string(80, '#'));
   EXPECT_EQ(headless::RowText(25), std::string(80, '#'));
   EXPECT_EQ(AttrAt(1, 25), 0x4E);
@@ -421,13 +421,15 @@ TEST_F(DecodeTest, DrawPageFillsTheTextRowsFromTheTopLine) {
     for (int col = 1; col <= 80; ++col) text += static_cast<char>(*screen::CellAddress(col, row));
     return text;
   };
-  startup::screenRows = 50;
-  viewer::view.topLine = 1;
-  document::DrawPage();
+  headless::SetRows(50);
+  dos::KeyAvailable();
+  window::ReadRows();
+  view_state::view.topLine = 1;
+  page::DrawPage();
   EXPECT_EQ(memoryRow(31).substr(0, 8), "Line 30 ");
   EXPECT_EQ(memoryRow(49), std::string(80, ' '));
   popups::FillRect(1, 50, 80, 50, 14, 4, '#');
-  document::DrawPage();
+  page::DrawPage();
   EXPECT_EQ(memoryRow(50), std::string(80, '#'));
 }
 
@@ -436,8 +438,7 @@ TEST_F(DecodeTest, DocumentSourcesDrawAsWritten) {
       "@margin 3\n@text\n"
       "Plain {b}bold{/b} and {i}italic{/i}\n"
       "@cells 1E:a*3 4F:{x:0D}*2\n"
-      "-C-screen only\n",
-      3);
+      "-C-screen only\n");
   EXPECT_EQ(Drawn(1).substr(0, 30), "   Plain bold and italic      ");
   EXPECT_EQ(AttrRow(5).substr(8, 6), Attrs(1, kText) + Attrs(4, kBold) + Attrs(1, kText));
   EXPECT_EQ(AttrRow(5).substr(18, 7), Attrs(6, kItalic) + Attrs(1, kText));

@@ -1,8 +1,11 @@
 // The references to the document package: a writable copy of the header, the text block in place.
 #include "document/package.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
+#include "platform/bios.h"
 #include "platform/dos.h"
 
 namespace document {
@@ -16,6 +19,15 @@ void AttachPackage(const PackageImage& package) {
   std::memcpy(copy, package.header, kHeaderBytes);
   DocHeader = copy;
   DocText = package.text;
+}
+
+std::string_view MarginBlanks() {
+  static constexpr std::array<char, bios::kColumns> kBlanks = [] {
+    std::array<char, bios::kColumns> blanks{};
+    blanks.fill(' ');
+    return blanks;
+  }();
+  return {kBlanks.data(), std::min<std::size_t>(MarginWidth(), kBlanks.size())};
 }
 
 }  // namespace document

@@ -1,64 +1,14 @@
-// The document package built into each program: the header and text blocks, their field offsets,
-// and the phrase table shared by every build.
+// The document package built into each program: its two blocks as the viewer reads them, and the
+// phrase table shared by every build.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string_view>
 
+#include "document/format.h"
+
 namespace document {
-
-inline constexpr int kHeaderBytes = 36960;
-inline constexpr int kTextBytes = 64512;
-inline constexpr int kMaxLines = 16800;
-inline constexpr int kMaxSections = 56;
-inline constexpr int kMaxSectionStarts = 140;
-inline constexpr int kMaxInfoLines = 10;
-inline constexpr int kPhraseCount = 128;
-inline constexpr int kPhraseEntryBytes = 7;
-inline constexpr uint8_t kFirstPhraseCode = 127;
-inline constexpr uint8_t kLastPhraseCode = 254;
-
-// Header field offsets (bytes from the start of the header block).
-namespace offset {
-inline constexpr int marginWidth = 1;
-inline constexpr int schemeNumber = 2;
-inline constexpr int ownSchemeStatusBar = 3;
-inline constexpr int ownSchemeText = 4;
-inline constexpr int ownSchemeBold = 5;
-inline constexpr int ownSchemeItalic = 6;
-inline constexpr int ownSchemeUnderline = 7;
-inline constexpr int menuNormalAttr = 8;
-inline constexpr int menuHighlightAttr = 9;
-inline constexpr int title = 10;               // 31-byte slot, at most 30 characters
-inline constexpr int titleLineCount = 41;
-inline constexpr int titleLines = 42;          // 3 slots of 41 bytes, at most 40 characters
-inline constexpr int menuStyle = 165;
-inline constexpr int sectionCount = 166;
-inline constexpr int sectionTitleBase = 126;   // title k (1..56) at 126 + 41 k
-inline constexpr int lineCount = 2477;         // line n's offset at 2477 + 2 n
-inline constexpr int sectionStartCount = 36079;
-inline constexpr int sectionStartBase = 36078;  // start of section k at 36078 + 2 k
-inline constexpr int phraseCoded = 36360;
-inline constexpr int infoLineCount = 36361;
-inline constexpr int infoLineBase = 36303;     // info line i (1..10) at 36303 + 59 i
-inline constexpr int printPermission = 36952;
-inline constexpr int pageBreakChar = 36953;
-}  // namespace offset
-
-inline constexpr int kTitleSlot = 31;
-inline constexpr int kTitleLineSlot = 41;
-inline constexpr int kSectionTitleSlot = 41;
-inline constexpr int kInfoLineSlot = 59;
-
-// Line kinds and markup codes.
-inline constexpr uint8_t kCellLineAttrs = 0x1B;  // cell line of attribute, character, count runs
-inline constexpr uint8_t kCellLinePlain = 0x00;  // cell line of character, count runs
-inline constexpr uint8_t kLiteralMark = 0x01;
-inline constexpr uint8_t kLineEnd = 0x0D;
-inline constexpr uint8_t kTab = 0x09;
-inline constexpr uint8_t kFormFeed = 0x0C;
-inline constexpr uint8_t kBoldOn = 6, kBoldOff = 5, kItalicOn = 16, kItalicOff = 17, kUnderlineOn = 3, kUnderlineOff = 4;
 
 // The two blocks of one package, as a build or a test supplies them.
 struct PackageImage {
@@ -88,15 +38,21 @@ inline uint16_t HeaderWord(int offset) { return uint16_t(DocHeader[offset] | Doc
 inline std::string_view HeaderString(int offset) {
   return {reinterpret_cast<const char*>(DocHeader + offset + 1), DocHeader[offset]};
 }
-inline uint16_t lineCount() { return HeaderWord(offset::lineCount); }
+inline uint16_t LineCount() { return HeaderWord(offset::lineCount); }
 inline uint16_t LineStart(int n) { return HeaderWord(offset::lineCount + 2 * n); }
-inline uint8_t marginWidth() { return HeaderByte(offset::marginWidth); }
-inline uint8_t sectionCount() { return HeaderByte(offset::sectionCount); }
-inline uint8_t sectionStartCount() { return HeaderByte(offset::sectionStartCount); }
-inline uint16_t sectionStart(int k) { return HeaderWord(offset::sectionStartBase + 2 * k); }
-inline std::string_view sectionTitle(int k) { return HeaderString(offset::sectionTitleBase + kSectionTitleSlot * k); }
-inline bool phraseCoded() { return HeaderByte(offset::phraseCoded) != 0; }
-inline uint8_t printPermission() { return HeaderByte(offset::printPermission); }
-inline uint8_t pageBreakChar() { return HeaderByte(offset::pageBreakChar); }
+inline uint8_t MarginWidth() { return HeaderByte(offset::marginWidth); }
+inline uint8_t SectionCount() { return HeaderByte(offset::sectionCount); }
+inline uint8_t SectionStartCount() { return HeaderByte(offset::sectionStartCount); }
+inline uint16_t SectionStart(int k) { return HeaderWord(offset::sectionStartBase + 2 * k); }
+inline int SectionTitleOffset(int k) { return offset::sectionTitleBase + kSectionTitleSlot * k; }
+inline uint8_t* SectionTitleSlot(int k) { return DocHeader + SectionTitleOffset(k); }
+inline std::string_view SectionTitle(int k) { return HeaderString(SectionTitleOffset(k)); }
+inline bool PhraseCoded() { return HeaderByte(offset::phraseCoded) != 0; }
+inline uint8_t PrintPermission() { return HeaderByte(offset::printPermission); }
+inline uint8_t PageBreakChar() { return HeaderByte(offset::pageBreakChar); }
+inline bool MayPrint() { return PrintPermission() == kPrintOnly || PrintPermission() == kPrintAndFile; }
+inline bool MaySendToFile() { return PrintPermission() == kPrintAndFile; }
+// The margin's blanks: marginWidth of them, at most a screen's width.
+std::string_view MarginBlanks();
 
 }  // namespace document

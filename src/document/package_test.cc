@@ -33,15 +33,15 @@ TEST(AttachPackage, FieldsReadThroughTheHeaderCopy) {
       "@title Manual\n@margin 4\n@print printer+file\n@text\n@section One\nfirst\n@section Two\nsecond\n");
   harness::StartClean();
   EXPECT_EQ(document::HeaderString(document::offset::title), "Manual");
-  EXPECT_EQ(document::marginWidth(), 4);
-  EXPECT_EQ(document::printPermission(), 2);
-  EXPECT_EQ(document::lineCount(), 2);
+  EXPECT_EQ(document::MarginWidth(), 4);
+  EXPECT_EQ(document::PrintPermission(), 2);
+  EXPECT_EQ(document::LineCount(), 2);
   EXPECT_EQ(document::LineStart(1), 0);
-  EXPECT_EQ(document::sectionCount(), 2);
-  EXPECT_EQ(document::sectionStartCount(), 2);
-  EXPECT_EQ(document::sectionStart(2), 2);
-  EXPECT_EQ(document::sectionTitle(2), "Two");
-  EXPECT_EQ(document::pageBreakChar(), '~');
+  EXPECT_EQ(document::SectionCount(), 2);
+  EXPECT_EQ(document::SectionStartCount(), 2);
+  EXPECT_EQ(document::SectionStart(2), 2);
+  EXPECT_EQ(document::SectionTitle(2), "Two");
+  EXPECT_EQ(document::PageBreakChar(), '~');
 }
 
 }  // namespace

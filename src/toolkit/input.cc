@@ -20,7 +20,6 @@ bool consoleRetraceWait = false;
 namespace {
 
 
-constexpr uint8_t kMonoMode = 7;
 constexpr uint8_t kFirstEditable = 32;
 constexpr uint8_t kLastEditable = 125;
 constexpr uint8_t kWhiteOnBlue = 0x1F;
@@ -165,7 +164,7 @@ void Type(Edit& e, uint8_t key) {
 void InitInput() {
   extendedKey = false;
   insertMode = true;
-  monoInput = bios::VideoMode() == kMonoMode;
+  monoInput = bios::VideoMode() == bios::kMonoTextMode;
   consoleRetraceWait = screen::CountEgaVgaAnswers() == 0;
 }
 
@@ -197,6 +196,11 @@ std::string UpperCase(std::string_view text) {
     if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
   }
   return upper;
+}
+
+uint8_t ReadUpperKey() {
+  const char key = static_cast<char>(ReadKeyCode());
+  return static_cast<uint8_t>(UpperCase(std::string_view(&key, 1)).front());
 }
 
 std::string EditLine(int col, int row, uint16_t maxLen, std::string_view initial, uint8_t& key) {

@@ -45,6 +45,8 @@ extern bool consoleRetraceWait;
 
 void InitInput();
 uint8_t ReadKeyCode();
+// The next key, upper-cased (a scan code too: Alt-F1's 68h becomes Up's 48h).
+uint8_t ReadUpperKey();
 void ConsoleWriteAt(int col, int row, std::string_view text);
 void SetEditCursor();
 std::string UpperCase(std::string_view text);

@@ -23,6 +23,13 @@ extern uint8_t shadowBg;
 
 void InitPopUps();
 
+struct Colours {
+  uint8_t fg, bg;
+};
+// The colours of the viewer's information windows: white on blue, or grey on black on a
+// monochrome display.
+Colours InfoColours();
+
 void SaveRect(int x1, int y1, int x2, int y2, uint8_t* buffer);
 void RestoreRect(int x1, int y1, int x2, int y2, const uint8_t* buffer);
 void FillRect(int x1, int y1, int x2, int y2, uint8_t fg, uint8_t bg, uint8_t ch);

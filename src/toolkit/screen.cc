@@ -11,12 +11,11 @@ namespace screen {
 
 uint16_t videoBase = bios::kColourSegment;
 bool snowCheck = false;
-uint8_t DisplayClass = 1;
+uint8_t DisplayClass = kMonoClass;
 
 namespace {
 
 constexpr int kCells = bios::kTextMemoryBytes / 2;
-constexpr uint8_t kMonoMode = 7;
 constexpr uint8_t kBlackAndWhiteMode = 2;
 constexpr uint8_t kBlank = 0x20;
 
@@ -35,9 +34,7 @@ constexpr std::array<AdapterKind, 13> kDisplayCodes{
     NoDisplay, Mda, Cga, Cga, EgaColour, EgaMono, Cga, VgaMono, VgaColour, Cga, McgaColour, McgaMono, McgaColour,
 };
 
-// Display classes and what they do with attribute bit 7.
-constexpr uint8_t kColourWithoutEga = 2;
-constexpr uint8_t kColourWithEga = 3;
+// What the display classes do with attribute bit 7.
 constexpr uint8_t kModeControlBright = 0x09;
 constexpr uint8_t kModeControlBlinking = 0x29;
 constexpr uint8_t kSelectorBright = 0;
@@ -162,9 +159,14 @@ int CountEgaVgaAnswers() {
   return answers;
 }
 
+uint8_t ComputeDisplayClass() {
+  if (!IsColourDisplay()) return kMonoClass;
+  return HasEgaOrVga() ? kColourWithEga : kColourWithoutEga;
+}
+
 void InitTextScreen() {
   DisplayClass = 1;
-  if (CurrentVideoMode() == kMonoMode) {
+  if (CurrentVideoMode() == bios::kMonoTextMode) {
     videoBase = bios::kMonoSegment;
     snowCheck = false;
   } else {
@@ -198,16 +200,16 @@ void WriteAttrs(int col, int row, Attr attr, uint16_t count) {
   ForEachCell(col, row, count, [attr](uint8_t* cell, int) { cell[1] = attr; });
 }
 
-void WriteTextColours(int col, int row, uint8_t fg, uint8_t bg, std::string_view text) {
-  WriteText(col, row, MakeAttr(fg, bg), text.substr(0, bios::kColumns));
-}
-
-void WriteCentred(int x1, int x2, int row, uint8_t fg, uint8_t bg, std::string_view text) {
+void WriteCentred(int x1, int x2, int row, Attr attr, std::string_view text) {
   text = text.substr(0, bios::kColumns);
   const int width = x2 - x1 + 1;
   const int length = static_cast<int>(text.size());
   const int start = length >= width ? x1 : x1 + (width - length) / 2;
-  WriteText(start, row, MakeAttr(fg, bg), text);
+  WriteText(start, row, attr, text);
+}
+
+void WriteCentred(int x1, int x2, int row, uint8_t fg, uint8_t bg, std::string_view text) {
+  WriteCentred(x1, x2, row, MakeAttr(fg, bg), text);
 }
 
 void PaintRect(int x1, int y1, int x2, int y2, uint8_t fg, uint8_t bg) {
@@ -218,7 +220,7 @@ void PaintRect(int x1, int y1, int x2, int y2, uint8_t fg, uint8_t bg) {
 void ClearRect(int x1, int y1, int x2, int y2, uint8_t fg, uint8_t bg) {
   x2 = std::min(x2, bios::kColumns);
   const auto width = static_cast<uint8_t>(std::clamp(x2 - x1 + 1, 0, 255));
-  for (int row = y1; row <= y2; ++row) WriteText(x1, row, MakeAttr(fg, bg), RepeatChar80(width, kBlank));
+  for (int row = y1; row <= y2; ++row) WriteText(x1, row, MakeAttr(fg, bg), RepeatCharInRow(kBlank, width));
 }
 
 void DrawFrame(int x1, int y1, int x2, int y2, uint8_t fg, uint8_t bg, FrameStyle style) {
@@ -226,14 +228,14 @@ void DrawFrame(int x1, int y1, int x2, int y2, uint8_t fg, uint8_t bg, FrameStyl
   const Attr attr = MakeAttr(fg, bg);
   const auto inner = static_cast<uint8_t>(std::clamp(x2 - x1 - 1, 0, 255));
   WriteText(x1, y1, attr, OneChar(f.topLeft));
-  WriteText(x1 + 1, y1, attr, RepeatChar80(inner, f.horizontal));
+  WriteText(x1 + 1, y1, attr, RepeatCharInRow(f.horizontal, inner));
   WriteText(x2, y1, attr, OneChar(f.topRight));
   for (int row = y1 + 1; row <= y2 - 1; ++row) {
     WriteText(x1, row, attr, OneChar(f.vertical));
     WriteText(x2, row, attr, OneChar(f.vertical));
   }
   WriteText(x1, y2, attr, OneChar(f.bottomLeft));
-  WriteText(x1 + 1, y2, attr, RepeatChar80(inner, f.horizontal));
+  WriteText(x1 + 1, y2, attr, RepeatCharInRow(f.horizontal, inner));
   WriteText(x2, y2, attr, OneChar(f.bottomRight));
 }
 
@@ -255,7 +257,7 @@ std::string_view RepeatChar(uint8_t ch, uint8_t count) {
   return {repeated.data(), count};
 }
 
-std::string_view RepeatChar80(uint8_t count, uint8_t ch) {
+std::string_view RepeatCharInRow(uint8_t ch, uint8_t count) {
   return RepeatChar(ch, count > bios::kColumns ? 1 : count);
 }
 

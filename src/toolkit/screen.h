@@ -20,12 +20,20 @@ enum AdapterKind : uint8_t {
 
 using Attr = uint8_t;
 using FrameStyle = uint16_t;
+// Frame styles: blanks, single lines, double lines, double sides, double top and bottom.
+inline constexpr FrameStyle kBlankFrame = 0;
+inline constexpr FrameStyle kSingleFrame = 1;
+inline constexpr FrameStyle kDoubleFrame = 2;
 
 // State set once by InitTextScreen.
 extern uint16_t videoBase;  // bios::kMonoSegment or bios::kColourSegment
 extern bool snowCheck;      // every cell access waits for the display's retrace
 
-// The display class that start-up computes (1 mono, 2 colour without EGA/VGA, 3 colour with EGA/VGA).
+// Display classes: what the screen can show and how attribute bit 7 is switched.
+inline constexpr uint8_t kMonoClass = 1;
+inline constexpr uint8_t kColourWithoutEga = 2;
+inline constexpr uint8_t kColourWithEga = 3;
+// The display class that start-up computes.
 extern uint8_t DisplayClass;
 
 uint8_t CurrentVideoMode();
@@ -34,6 +42,8 @@ bool IsColourDisplay();
 bool HasEgaOrVga();
 // Runs every probe of HasEgaOrVga, one after the other, and counts those that answered.
 int CountEgaVgaAnswers();
+// The display class of the display found: monochrome, colour without or with EGA/VGA.
+uint8_t ComputeDisplayClass();
 void InitTextScreen();
 
 Attr MakeAttr(uint8_t fg, uint8_t bg);
@@ -43,7 +53,8 @@ Attr MakeAttr(uint8_t fg, uint8_t bg);
 void WriteText(int col, int row, Attr attr, std::string_view text);
 void WriteChars(int col, int row, std::string_view text);
 void WriteAttrs(int col, int row, Attr attr, uint16_t count);
-void WriteTextColours(int col, int row, uint8_t fg, uint8_t bg, std::string_view text);
+// The text centred between columns x1 and x2, or from x1 when it does not fit.
+void WriteCentred(int x1, int x2, int row, Attr attr, std::string_view text);
 void WriteCentred(int x1, int x2, int row, uint8_t fg, uint8_t bg, std::string_view text);
 void PaintRect(int x1, int y1, int x2, int y2, uint8_t fg, uint8_t bg);
 void ClearRect(int x1, int y1, int x2, int y2, uint8_t fg, uint8_t bg);
@@ -58,7 +69,8 @@ void ReadCells(int col, int row, uint8_t* cells, int count);
 
 // Strings of repeated characters (code page 437 bytes).
 std::string_view RepeatChar(uint8_t ch, uint8_t count);    // count copies, up to 255
-std::string_view RepeatChar80(uint8_t count, uint8_t ch);  // 0: empty, 1..80: that many, above 80: one
+// Up to a row of copies: 0 gives none, 1 to 80 that many, a count beyond the row only one.
+std::string_view RepeatCharInRow(uint8_t ch, uint8_t count);
 
 void SetBrightBackground(uint8_t displayClass);
 void SetBlinking(uint8_t displayClass);

@@ -36,7 +36,7 @@ TEST(RepeatChar, GivesCountCopiesAndRepeatChar80CapsOddly) {
     std::size_t length;
   };
   for (const Case c : {Case{0, 0}, Case{1, 1}, Case{80, 80}, Case{81, 1}, Case{255, 1}}) {
-    const std::string_view text = screen::RepeatChar80(c.count, 'x');
+    const std::string_view text = screen::RepeatCharInRow('x', c.count);
     EXPECT_EQ(text, std::string(c.length, 'x')) << int(c.count);
   }
   EXPECT_EQ(screen::RepeatChar('-', 255), std::string(255, '-'));
@@ -82,14 +82,6 @@ TEST_F(ScreenTest, WriteCharsAndWriteAttrsChangeOnlyTheirHalfOfEachCell) {
   EXPECT_EQ(AttrAt(3, 2), 0x4F);
   EXPECT_EQ(AttrAt(4, 2), 0x4F);
   EXPECT_EQ(AttrAt(5, 2), 0x07);
-}
-
-TEST_F(ScreenTest, WriteTextColoursCutsTheTextToEightyCells) {
-  screen::WriteTextColours(1, 5, 14, 1, std::string(100, 'q'));
-  EXPECT_EQ(headless::RowText(5), std::string(80, 'q'));
-  EXPECT_EQ(AttrAt(80, 5), 0x1E);
-  EXPECT_EQ(CharAt(1, 6), ' ');
-  EXPECT_EQ(AttrAt(1, 6), 0x07);
 }
 
 TEST_F(ScreenTest, WriteCentredPutsAnOddSpareColumnOnTheRight) {

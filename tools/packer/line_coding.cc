@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "document/package.h"
+#include "document/format.h"
 
 namespace packer::coding {
 
@@ -12,11 +12,7 @@ bool PhraseChar(uint8_t b, uint8_t pageBreak) { return b >= 0x20 && b != pageBre
 
 bool IsPhraseCode(uint8_t b) { return b >= document::kFirstPhraseCode && b <= document::kLastPhraseCode; }
 
-std::size_t CodableStart(std::string_view line) {
-  if (line.starts_with("-C-")) return 3;
-  if (line.starts_with("[X")) return line.find(']') + 1;
-  return 0;
-}
+std::size_t CodableStart(std::string_view line) { return document::HiddenPrefixLength(line); }
 
 bool PlainStartKept(std::string_view line) {
   const std::string_view start = line.substr(0, CodableStart(line));

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "document/package.h"
+#include "document/format.h"
 #include "packer/cp437.h"
 #include "packer/message.h"
 

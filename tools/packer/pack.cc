@@ -1,7 +1,7 @@
 // Building a package: every line coded and laid out in the text block, the offsets in the header.
 #include <algorithm>
 
-#include "document/package.h"
+#include "document/format.h"
 #include "packer/line_coding.h"
 #include "packer/message.h"
 #include "packer/packer.h"

@@ -9,12 +9,14 @@
 #include <string_view>
 #include <vector>
 
+#include "document/format.h"
+
 namespace packer {
 
-inline constexpr int kHeaderBytes = 36960;
-inline constexpr int kTextBytes = 64512;
+inline constexpr int kHeaderBytes = document::kHeaderBytes;
+inline constexpr int kTextBytes = document::kTextBytes;
 
-using PhraseTableBytes = std::array<std::array<uint8_t, 7>, 128>;
+using PhraseTableBytes = std::array<std::array<uint8_t, document::kPhraseEntryBytes>, document::kPhraseCount>;
 
 // A bad source: names the file and the line (1-based; 0 when the fault is the document as a whole).
 struct PackError : std::runtime_error {

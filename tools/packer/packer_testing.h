@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "document/package.h"
+#include "document/format.h"
 #include "packer/packer.h"
 
 namespace packer_testing {

@@ -3,7 +3,7 @@
 #include <array>
 #include <optional>
 
-#include "document/package.h"
+#include "document/format.h"
 #include "packer/message.h"
 #include "packer/notation.h"
 #include "packer/packer.h"
@@ -221,7 +221,7 @@ void AddTextLine(ParseState& s, std::string_view text, bool forceLiteral) {
   if (!bytes.empty() && (uint8_t(bytes[0]) == document::kCellLineAttrs || uint8_t(bytes[0]) == document::kCellLinePlain)) {
     Fail(s, Str("a text line cannot start with byte ", Hex2(uint8_t(bytes[0])), "h (it would be read as a cell line)"));
   }
-  if (bytes.starts_with("[X") && bytes.find(']') == std::string::npos) Fail(s, "the program tag is not closed with ']' on its line");
+  if (bytes.starts_with(document::kProgramTag) && bytes.find(']') == std::string::npos) Fail(s, "the program tag is not closed with ']' on its line");
   const int width = notation::PlainWidth(bytes);
   if (width > 255) Fail(s, Str("the line is ", width, " characters long once decoded, more than 255"));
   // A first byte 01h would be taken for the literal mark, so such a line carries a mark of its own.

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "document/package.h"
+#include "document/format.h"
 #include "packer/packer.h"
 
 namespace packer {

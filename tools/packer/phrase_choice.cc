@@ -5,7 +5,7 @@
 #include <array>
 #include <span>
 
-#include "document/package.h"
+#include "document/format.h"
 #include "packer/phrase_corpus.h"
 
 namespace packer {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "document/package.h"
+#include "document/format.h"
 #include "packer/packer.h"
 #include "packer/packer_testing.h"
 

@@ -5,7 +5,7 @@
 #include <map>
 #include <unordered_map>
 
-#include "document/package.h"
+#include "document/format.h"
 #include "packer/line_coding.h"
 
 namespace packer::corpus {

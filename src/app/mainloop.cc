@@ -1,0 +1,290 @@
+// The main key loop: two tables from key to command, and every command that moves the view.
+#include "app/mainloop.h"
+
+#include <algorithm>
+#include <array>
+#include <span>
+#include <string_view>
+
+#include "commands/help.h"
+#include "commands/info.h"
+#include "commands/launcher.h"
+#include "commands/print.h"
+#include "commands/search.h"
+#include "commands/section_menu.h"
+#include "commands/sendfile.h"
+#include "document/package.h"
+#include "platform/bios.h"
+#include "platform/dos.h"
+#include "toolkit/input.h"
+#include "toolkit/screen.h"
+#include "view/page.h"
+#include "view/question.h"
+#include "view/schemes.h"
+#include "view/status.h"
+#include "view/view_state.h"
+#include "view/window.h"
+
+namespace mainloop {
+
+namespace {
+
+using view_state::view;
+using view_state::kLastStepOffset;
+using view_state::kWideStep;
+using view_state::LastTopLine;
+using view_state::LastVisibleLine;
+using view_state::PageStep;
+using view_state::UpdateBlock;
+using input::kCtrlL;
+using input::kCtrlS;
+using input::kEnter;
+using input::kEsc;
+using input::kTab;
+
+
+// Extended codes the toolkit does not name, as they arrive after upper-casing: Shift-F1 (and
+// Ctrl-Right's 74h), Shift-F3 (and Ctrl-PgDn's 76h).
+constexpr uint8_t kShiftF1 = 0x54;
+constexpr uint8_t kShiftF3 = 0x56;
+
+constexpr uint8_t kLastScheme = schemes::kSchemeCount - 1;
+// The quit question in the console's own grey, with the cursor on its offered Y; extended keys
+// answer too.
+constexpr question::Question kQuitQuestion{"  Quit? (Y/N) Y  ", "\r\x1BNY", 0x07, false, 3, true};
+
+int Rows() { return window::Rows(); }
+int LineCount() { return document::LineCount(); }
+
+void MoveTo(int line) {
+  view.topLine = static_cast<uint16_t>(line);
+  UpdateBlock();
+  page::DrawPage();
+}
+
+void SetSideOffset(int offset) {
+  view.sideOffset = static_cast<uint8_t>(offset);
+  page::DrawPage();
+}
+
+enum class Scroll { kUp, kDown };
+
+// Moves the text window's rows by one through the console; the row that comes free is blank in
+// the text attribute until the caller draws into it.
+void ScrollTextWindow(Scroll direction) {
+  dos::SetTextAttr(schemes::scheme.text);
+  dos::SetWindow(1, 2, bios::kColumns, Rows() - 1);
+  if (direction == Scroll::kDown) {
+    dos::InsertLine();
+  } else {
+    dos::DeleteLine();
+  }
+  dos::SetWindow(1, 1, bios::kColumns, Rows());
+}
+
+// After a one-line move down, true when a growing block lost its top line (it reaches from the
+// new last visible line up to its anchor), which a redraw of the new bottom row alone would leave
+// marked on screen.
+bool BlockShrankFromAbove() {
+  return view.blockOn && view.blockGrowing && LastVisibleLine() <= view.blockAnchor;
+}
+
+void StepLeft() {
+  if (view.sideOffset > 0) SetSideOffset(view.sideOffset - 1);
+}
+
+void StepRight() {
+  if (view.sideOffset <= kLastStepOffset) SetSideOffset(view.sideOffset + 1);
+}
+
+void PageDown() {
+  if (view.topLine + PageStep() < LineCount()) MoveTo(std::min(view.topLine + PageStep(), LastTopLine()));
+}
+
+void PageUp() {
+  if (view.topLine > 1) MoveTo(view.topLine < Rows() - 2 ? 1 : view.topLine - PageStep());
+}
+
+void GoHome() { MoveTo(1); }
+
+void GoEnd() {
+  if (Rows() - 2 < LineCount()) MoveTo(LineCount() - PageStep());
+}
+
+void NextScheme() {
+  if (!screen::IsColourDisplay()) return;
+  uint8_t& number = document::DocHeader[document::offset::schemeNumber];
+  number = number >= kLastScheme ? 0 : number + 1;
+  schemes::SelectScheme(number);
+  schemes::DeriveMessageAttr();
+  status::DrawStatusLine();
+  page::DrawPage();
+}
+
+void NewSearch() { search::FindText(false); }
+
+void RepeatSearch() {
+  if (!search::searchText.empty()) search::FindText(true);
+}
+
+void SendText() {
+  if (document::PrintPermission() == 2) sendfile::SendToFile();
+}
+
+void Print() {
+  const uint8_t permission = document::PrintPermission();
+  if (permission == 1 || permission == 2) print::PrintText();
+}
+
+void Menu() {
+  if (document::SectionCount() > 1) section_menu::SectionMenu();
+}
+
+// Asks "Quit? (Y/N)" on the bottom row; Enter or Y ends the program.
+void QuitQuestion() {
+  const uint8_t answer = question::Ask(kQuitQuestion);
+  if (answer == kEnter || answer == 'Y') {
+    window::ShutDown();
+    dos::Terminate(0);
+  }
+}
+
+void Escape() {
+  if (document::SectionCount() > 1) {
+    section_menu::SectionMenu();
+  } else {
+    QuitQuestion();
+  }
+}
+
+void ToggleBlock() {
+  if (view.blockOn) {
+    view.blockOn = false;
+  } else {
+    const auto last = static_cast<uint16_t>(LastVisibleLine());
+    view.blockOn = view.blockGrowing = true;
+    view.blockAnchor = view.blockFirst = view.blockLast = last;
+  }
+  page::DrawPage();
+}
+
+void NextSection() {
+  const int count = document::SectionStartCount();
+  if (count == 0) return;
+  const int current = view_state::CurrentSectionIndex();
+  if (current < count) MoveTo(document::SectionStart(current + 1));
+}
+
+// The start of the section that holds topLine, or the previous section's when already there.
+int SectionStartOrPreviousLine() {
+  if (document::SectionStartCount() <= 1) return 1;
+  const int i = view_state::CurrentSectionIndex();
+  if (i == 0) return 1;
+  if (document::SectionStart(i) != view.topLine) return document::SectionStart(i);
+  if (i > 1) return document::SectionStart(i - 1);
+  return view.topLine;
+}
+
+void SectionStartOrPrevious() { MoveTo(SectionStartOrPreviousLine()); }
+
+void SavePosition() {
+  view.savedTop = view.topLine;
+  view.savedOffset = view.sideOffset;
+}
+
+// The saved position; a growing block catches up at the next move.
+void ReturnToSaved() {
+  if (view.savedTop == 0) return;
+  view.topLine = view.savedTop;
+  view.sideOffset = view.savedOffset;
+  page::DrawPage();
+}
+
+void LineDown() {
+  if (view.topLine + PageStep() >= LineCount()) return;
+  ScrollTextWindow(Scroll::kUp);
+  ++view.topLine;
+  UpdateBlock();
+  if (BlockShrankFromAbove()) {
+    page::DrawPage();
+  } else {
+    page::DrawLine(view.topLine + PageStep(), Rows() - 1);
+  }
+}
+
+void LineUp() {
+  if (view.topLine <= 1) return;
+  ScrollTextWindow(Scroll::kDown);
+  --view.topLine;
+  UpdateBlock();
+  if (view.blockGrowing) {
+    page::DrawPage();
+  } else {
+    page::DrawLine(view.topLine, 2);
+  }
+}
+
+void ShiftLeft8() { SetSideOffset(view.sideOffset < kWideStep ? 0 : view.sideOffset - kWideStep); }
+
+void ShiftRight8() {
+  if (view.sideOffset <= kLastStepOffset) SetSideOffset(view.sideOffset + kWideStep);
+}
+
+
+using Command = void (*)();
+struct KeyCommand {
+  uint8_t key;
+  Command run;
+};
+
+// Extended keys by their code after upper-casing (Alt-F1 arrives as Up, Ctrl-F10 as Home...).
+// F10 never gets here: the loop takes it as M.
+constexpr std::array kExtendedCommands{
+    KeyCommand{input::kUp, LineUp},          KeyCommand{input::kDown, LineDown},
+    KeyCommand{input::kLeft, StepLeft},      KeyCommand{input::kRight, StepRight},
+    KeyCommand{input::kShiftTab, ShiftLeft8}, KeyCommand{input::kDel, ShiftLeft8},
+    KeyCommand{kShiftF1, ShiftRight8},       KeyCommand{input::kPgDn, PageDown},
+    KeyCommand{input::kPgUp, PageUp},        KeyCommand{input::kHome, GoHome},
+    KeyCommand{input::kCtrlPgUp, GoHome},    KeyCommand{input::kEnd, GoEnd},
+    KeyCommand{kShiftF3, GoEnd},             KeyCommand{input::kAltC, NextScheme},
+    KeyCommand{input::kF1, help::ShowHelp},
+};
+
+// Ordinary keys after upper-casing. Q is not here: it ends the loop.
+constexpr std::array kOrdinaryCommands{
+    KeyCommand{'I', info::ShowInfo},          KeyCommand{'F', NewSearch},
+    KeyCommand{'R', RepeatSearch},      KeyCommand{kCtrlL, RepeatSearch},
+    KeyCommand{'T', SendText},          KeyCommand{'P', Print},
+    KeyCommand{'M', Menu},              KeyCommand{'X', launcher::LauncherMenu},
+    KeyCommand{'H', help::ShowHelp},          KeyCommand{'B', ToggleBlock},
+    KeyCommand{'+', NextSection},       KeyCommand{'-', SectionStartOrPrevious},
+    KeyCommand{' ', LineDown},          KeyCommand{kTab, ShiftRight8},
+    KeyCommand{'S', SavePosition},      KeyCommand{kCtrlS, ReturnToSaved},
+    KeyCommand{kEsc, Escape},
+};
+
+void RunCommand(std::span<const KeyCommand> table, uint8_t key) {
+  const auto found = std::ranges::find(table, key, &KeyCommand::key);
+  if (found != table.end()) found->run();
+}
+
+}  // namespace
+
+void MainLoop() {
+  for (;;) {
+    uint8_t key = input::ReadUpperKey();
+    bool extended = input::extendedKey;
+    if (extended && key == input::kF10) {
+      key = 'M';
+      extended = false;
+    } else if (search::enterRepeats) {
+      search::enterRepeats = !extended && key == kEnter;
+      if (search::enterRepeats) key = 'R';
+    }
+    RunCommand(extended ? std::span<const KeyCommand>(kExtendedCommands) : kOrdinaryCommands, key);
+    status::ShowPosition();
+    if (!extended && key == 'Q') return;
+  }
+}
+
+}  // namespace mainloop

@@ -1,0 +1,273 @@
+// Searching the document: the bottom-row prompt, the Global/Local question, the scan over the lines'
+// plain text, and the hit shown near the middle of the window with its characters highlighted.
+#include "commands/search.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+#include "document/decode.h"
+#include "document/package.h"
+#include "platform/bios.h"
+#include "platform/dos.h"
+#include "toolkit/input.h"
+#include "toolkit/popups.h"
+#include "toolkit/screen.h"
+#include "view/page.h"
+#include "view/question.h"
+#include "view/resize.h"
+#include "view/schemes.h"
+#include "view/status.h"
+#include "view/view_state.h"
+#include "view/window.h"
+
+namespace search {
+
+std::string searchText;
+std::string searchKey;
+bool globalSearch = true;
+uint16_t searchFirst = 0;
+uint16_t searchLast = 0;
+uint16_t resumeLine = 0;
+bool enterRepeats = false;
+uint8_t foundAttr = 0x30;
+
+namespace {
+
+using input::kEnter;
+using input::kEsc;
+
+constexpr int kColumns = bios::kColumns;
+constexpr std::size_t kMaxSearchText = 80;
+constexpr std::string_view kFindPrompt = "Text to find: ";
+constexpr std::string_view kScopeQuestion = " <G>lobal or <L>ocal search? ";
+constexpr std::string_view kScopeAnswers = "\r\x1BGL";
+constexpr std::string_view kSearching = " Searching (    ) ";
+constexpr int kPercentColumn = 13;  // inside the brackets of kSearching
+constexpr int kPollEvery = 80;      // lines between two looks at the keyboard
+constexpr int kLinesAboveHit = 10;
+constexpr uint8_t kMessageFg = 14, kMessageBg = 0;
+constexpr int kUnsuccessfulPause = 1500;  // milliseconds
+// The messages of a search that found nothing, by [repeat][globalSearch].
+constexpr std::array<std::array<std::string_view, 2>, 2> kUnsuccessful{{
+    {"- Local search unsuccessful -", "- Global search unsuccessful -"},
+    {"- Repeat (local) search unsuccessful -", "- Repeat (global) search unsuccessful -"},
+}};
+
+// Sideways placement of a hit: the columns of context kept beside a hit the view scrolls to.
+constexpr int kSideContext = 8;
+
+// ---- The Global/Local question ----
+
+// Asks global or local, keeps the answer in globalSearch and sets the range from it; false when
+// the reader cancelled with Esc.
+bool AskScope() {
+  const std::string text = std::string(kScopeQuestion) + (globalSearch ? "G " : "L ");
+  const uint8_t answer = question::AskOnBottomRow(text, kScopeAnswers);
+  if (answer == 'G' || answer == 'L') globalSearch = answer == 'G';
+  searchFirst = static_cast<uint16_t>(globalSearch ? 1 : view_state::CurrentSectionFirst());
+  searchLast = static_cast<uint16_t>(globalSearch ? document::LineCount() : view_state::CurrentSectionLast());
+  return answer != kEsc;
+}
+
+// ---- The scan ----
+
+struct Hit {
+  int line;      // 0: none
+  int position;  // of the first found character in the plain text, from 1
+  decode::PlainLine plain;
+};
+
+enum class ScanEnd { kHit, kNone, kAbandoned };
+
+void DrawSearching() { screen::WriteText(1, window::BottomRow(), schemes::messageAttr, kSearching); }
+
+void RedrawWithSearching() {
+  page::RedrawView();
+  DrawSearching();
+}
+
+// Share of the range before line n, in whole percent rounded half away from zero.
+int PercentBefore(int n) {
+  const long done = long(n - searchFirst) * 100;
+  const long size = long(searchLast) - searchFirst + 1;
+  return static_cast<int>((2 * done + size) / (2 * size));
+}
+
+void ShowPercent(int n) {
+  std::array<char, 16> text{};
+  std::snprintf(text.data(), text.size(), "%3d%%", PercentBefore(n));
+  screen::WriteText(kPercentColumn, window::BottomRow(), schemes::messageAttr, text.data());
+}
+
+// Takes one waiting key, if any; true when it is Esc.
+bool EscWaiting() {
+  if (!dos::KeyAvailable()) return false;
+  const uint8_t key = input::ReadKeyCode();
+  return key == kEsc && !input::extendedKey;
+}
+
+// The position (from 1) of searchKey in the line's upper-cased plain text; 0 when absent.
+int FindKey(const decode::PlainLine& plain) {
+  if (searchKey.empty()) return 0;
+  const std::size_t at = input::UpperCase(plain.text()).find(searchKey);
+  return at == std::string::npos ? 0 : static_cast<int>(at) + 1;
+}
+
+// Scans lines start to searchLast; the keyboard and the percentage only on every 80th line, and
+// not on the first line of a repeat.
+ScanEnd Scan(int start, bool repeat, Hit& hit) {
+  DrawSearching();
+  for (int n = start; n <= searchLast; ++n) {
+    if (n % kPollEvery == 0 && !(repeat && n == start)) {
+      if (EscWaiting()) return ScanEnd::kAbandoned;
+      ShowPercent(n);
+    }
+    decode::DecodePlainLine(n, false, hit.plain);
+    hit.position = FindKey(hit.plain);
+    if (hit.position > 0) {
+      hit.line = n;
+      return ScanEnd::kHit;
+    }
+  }
+  return ScanEnd::kNone;
+}
+
+// ---- Showing the hit ----
+
+// The document column (margin included) of each plain-text character, laid out as the page shows
+// the line: a text line hides its prefix and its page-break characters; 0 for those.
+std::array<int, 255> ShownColumns(const decode::PlainLine& plain) {
+  std::array<int, 255> columns{};
+  const std::string_view text = plain.text();
+  if (plain.cellLine) {
+    for (std::size_t i = 0; i < text.size(); ++i) columns[i] = static_cast<int>(i) + 1;
+    return columns;
+  }
+  const char pageBreak = static_cast<char>(document::PageBreakChar());
+  int col = std::min<int>(document::MarginWidth(), kColumns);
+  for (std::size_t i = document::HiddenPrefixLength(text); i < text.size(); ++i) {
+    if (text[i] != pageBreak) columns[i] = ++col;
+  }
+  return columns;
+}
+
+// The first and last document column of the found characters that the page shows; false when it
+// shows none of them.
+bool FoundSpan(const Hit& hit, const std::array<int, 255>& columns, int& first, int& last) {
+  first = 0;
+  last = 0;
+  for (std::size_t i = 0; i < searchKey.size(); ++i) {
+    const int col = columns[hit.position - 1 + i];
+    if (col == 0) continue;
+    if (first == 0) first = col;
+    last = col;
+  }
+  return first > 0;
+}
+
+// Whether the sideways offset s shows document column col: s = 0 shows columns 1 to 80, s > 0
+// shows column s + c on screen column c from 2 ("«" stands in column 1).
+bool ColumnShown(int col, int s, int lastScreenColumn) {
+  const int screenCol = col - s;
+  return screenCol >= (s == 0 ? 1 : 2) && screenCol <= lastScreenColumn;
+}
+
+// The last screen column that surely shows the line's text with sideways offset s: column 80
+// holds the "»" marker when a text line goes on beyond it.
+int LastSureColumn(const decode::PlainLine& plain, const std::array<int, 255>& columns, int s) {
+  const auto shown = std::find_if(columns.rend() - plain.length, columns.rend(), [](int col) { return col > 0; });
+  const int lastColumn = shown == columns.rend() ? 0 : *shown;
+  return !plain.cellLine && lastColumn > s + kColumns ? kColumns - 1 : kColumns;
+}
+
+// The sideways offset that shows the found span: the current one when it does, else no offset
+// when the span fits the unscrolled view, else the span with some context beside it.
+int OffsetShowing(const Hit& hit, const std::array<int, 255>& columns, int first, int last) {
+  const int s = view_state::view.sideOffset;
+  const int sureEnd = LastSureColumn(hit.plain, columns, s);
+  if (ColumnShown(first, s, sureEnd) && ColumnShown(last, s, sureEnd)) return s;
+  if (last <= LastSureColumn(hit.plain, columns, 0)) return 0;
+  const int wanted = last - s > sureEnd ? last - kColumns + kSideContext : first - 2 - kSideContext;
+  return std::clamp<int>(wanted, 0, view_state::kMaxSideOffset);
+}
+
+// The character a plain-text character shows as on screen.
+uint8_t ShownAs(char ch) { return ch == document::kFormFeed ? ' ' : static_cast<uint8_t>(ch); }
+
+// Rewrites in foundAttr the cells that show found characters, each with its own character.
+void HighlightFound(const Hit& hit, const std::array<int, 255>& columns, int row) {
+  const int s = view_state::view.sideOffset;
+  for (std::size_t i = 0; i < searchKey.size(); ++i) {
+    const std::size_t at = hit.position - 1 + i;
+    if (columns[at] == 0 || !ColumnShown(columns[at], s, kColumns)) continue;
+    const int col = columns[at] - s;
+    const uint8_t ch = popups::CharAt(col, row);
+    if (ch != ShownAs(hit.plain.chars[at])) continue;
+    screen::WriteText(col, row, foundAttr, {reinterpret_cast<const char*>(&ch), 1});
+  }
+}
+
+// The hit line goes to row 12 (or its own row near the top), the view sideways as far as the
+// found text needs, and the found characters are highlighted.
+void ShowHit(const Hit& hit) {
+  view_state::ViewState& view = view_state::view;
+  resumeLine = static_cast<uint16_t>(hit.line + 1);
+  view.topLine = static_cast<uint16_t>(hit.line > kLinesAboveHit ? hit.line - kLinesAboveHit : 1);
+  const std::array<int, 255> columns = ShownColumns(hit.plain);
+  int first, last;
+  if (FoundSpan(hit, columns, first, last)) view.sideOffset = static_cast<uint8_t>(OffsetShowing(hit, columns, first, last));
+  page::DrawPage();
+  HighlightFound(hit, columns, hit.line - view.topLine + 2);
+}
+
+void ShowUnsuccessful(bool repeat) {
+  screen::WriteText(1, window::BottomRow(), schemes::scheme.text, screen::RepeatChar(' ', kColumns));
+  screen::WriteCentred(1, kColumns, window::BottomRow(), kMessageFg, kMessageBg, kUnsuccessful[repeat][globalSearch]);
+  dos::Pause(kUnsuccessfulPause);
+}
+
+// A repeat goes on behind the last hit, never before the range: before any hit, and after a new
+// search whose range lies behind the last hit, it starts at the range's first line.
+int RepeatStart() { return std::max(resumeLine, searchFirst); }
+
+// The prompt and the question of a new search; false when the reader cancelled either.
+bool AskNewSearch() {
+  std::string text;
+  uint8_t endKey = 0;
+  question::BottomPrompt(kFindPrompt, searchText, text, endKey);
+  searchText = text.substr(0, kMaxSearchText);
+  enterRepeats = endKey != kEsc;
+  if (endKey == kEsc) return false;
+  searchKey = input::UpperCase(searchText);
+  return AskScope();
+}
+
+}  // namespace
+
+void InitSearch() {
+  searchText.clear();
+  searchKey.clear();
+  globalSearch = true;
+  searchFirst = searchLast = resumeLine = 0;
+  enterRepeats = false;
+  foundAttr = 0x30;
+}
+
+void FindText(bool repeat) {
+  if (!repeat && !AskNewSearch()) return;
+  Hit hit{};
+  const ScanEnd end = resize::WhileRedrawing(RedrawWithSearching, [&] { return Scan(repeat ? RepeatStart() : searchFirst, repeat, hit); });
+  if (end == ScanEnd::kAbandoned) {
+    page::RedrawView();
+    return;
+  }
+  if (end == ScanEnd::kHit) {
+    ShowHit(hit);
+  } else {
+    ShowUnsuccessful(repeat);
+  }
+  status::DrawStatusLine();
+}
+
+}  // namespace search

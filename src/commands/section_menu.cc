@@ -1,0 +1,416 @@
+// The full-screen menu of the document's sections: colours, layout, drawing, keys and the quit question.
+#include "commands/section_menu.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "document/decode.h"
+#include "document/package.h"
+#include "platform/bios.h"
+#include "platform/dos.h"
+#include "toolkit/input.h"
+#include "toolkit/popups.h"
+#include "toolkit/screen.h"
+#include "view/page.h"
+#include "view/resize.h"
+#include "view/status.h"
+#include "view/view_state.h"
+#include "view/window.h"
+
+namespace section_menu {
+
+uint8_t selectedSection = 1;
+MenuColours menuColours;
+MenuLayout menuLayout;
+
+namespace {
+
+using input::kEnter;
+using input::kEsc;
+
+constexpr uint8_t kBlank = ' ';
+constexpr uint8_t kTitleLineColour = 14;  // yellow
+constexpr screen::FrameStyle kSingleFrame = 1;
+constexpr screen::FrameStyle kDoubleFrame = 2;
+constexpr std::string_view kHint = " Select with arrow keys, Enter to accept, <C>ancel, Escape or \"Q\" to quit ";
+constexpr std::string_view kQuitText = "Quit ? (Y/N)";
+
+// ---- Colours --------------------------------------------------------------------------------------
+
+struct SchemeAttrs {
+  screen::Attr normal;
+  screen::Attr highlight;
+};
+
+constexpr int kLastMenuStyle = 50;
+constexpr uint8_t kResetMenuStyle = 1;
+constexpr int kSchemeCount = 10;
+// Schemes 2 to 10; scheme 1 is the document's own pair.
+constexpr std::array<SchemeAttrs, kSchemeCount - 1> kFixedSchemes{{
+    {0x07, 0x30},
+    {0x07, 0x40},
+    {0x4F, 0x30},
+    {0x2F, 0x02},
+    {0x02, 0x70},
+    {0x02, 0x20},
+    {0x6F, 0xE0},
+    {0x9F, 0x0F},
+    {0x9F, 0xF0},
+}};
+constexpr SchemeAttrs kMonochrome{0x0F, 0x70};
+
+uint8_t MenuStyle() { return document::HeaderByte(document::offset::menuStyle); }
+
+// The units digit of the style, 0 counting as 10.
+SchemeAttrs SchemeOfStyle(uint8_t style) {
+  const int scheme = style % kSchemeCount == 0 ? kSchemeCount : style % kSchemeCount;
+  if (scheme == 1) {
+    return {document::HeaderByte(document::offset::menuNormalAttr),
+            document::HeaderByte(document::offset::menuHighlightAttr)};
+  }
+  return kFixedSchemes[scheme - 2];
+}
+
+// Also puts an out-of-range style back to 1 for the rest of the run (colour displays only).
+void ChooseColours() {
+  SchemeAttrs attrs = kMonochrome;
+  if (screen::IsColourDisplay()) {
+    if (MenuStyle() > kLastMenuStyle) document::DocHeader[document::offset::menuStyle] = kResetMenuStyle;
+    attrs = SchemeOfStyle(MenuStyle());
+  }
+  menuColours = {attrs.normal, attrs.highlight, uint8_t(attrs.normal & 0x0F), uint8_t(attrs.normal >> 4)};
+}
+
+// ---- Layout ---------------------------------------------------------------------------------------
+
+constexpr int kMaxOneColumnSections = 16;
+constexpr int kMaxTwoColumnSections = 32;
+constexpr uint8_t kThreeColumnTitleWidth = 22;  // the gap between two column starts, 24, less 2
+constexpr int kMiddleRow = 14;
+constexpr int kShortList = 7;           // a single column of fewer sections starts a row higher
+constexpr int kTallTwoColumnList = 30;  // two columns of more sections start a row lower
+// The centre column of each column, by the number of columns.
+constexpr std::array<std::array<uint8_t, 3>, 3> kColumnCentres{{{41, 0, 0}, {21, 61, 0}, {17, 41, 65}}};
+
+uint8_t* SectionTitleSlot(int k) {
+  return document::DocHeader + document::offset::sectionTitleBase + document::kSectionTitleSlot * k;
+}
+
+// The common width of the titles (start-up pads them all to it).
+int TitleWidth() {
+  std::size_t width = 0;
+  for (int k = 1; k <= document::SectionCount(); ++k) width = std::max(width, document::SectionTitle(k).size());
+  return static_cast<int>(width);
+}
+
+// Shortens the stored titles for good, so that three columns fit.
+void CutTitles() {
+  for (int k = 1; k <= document::SectionCount(); ++k) {
+    uint8_t* slot = SectionTitleSlot(k);
+    slot[0] = std::min(slot[0], kThreeColumnTitleWidth);
+  }
+}
+
+// c1, c2 and the top row for the section count n.
+void ComputeColumnSplit(int n) {
+  MenuLayout& l = menuLayout;
+  if (n <= kMaxOneColumnSections) {
+    l.columns = 1;
+    l.c1 = l.c2 = uint8_t(n);
+    l.top = uint8_t(kMiddleRow - n / 2 - (n < kShortList ? 1 : 0) + (n == kMaxOneColumnSections ? 1 : 0));
+  } else if (n <= kMaxTwoColumnSections) {
+    l.columns = 2;
+    l.c1 = uint8_t((n + 1) / 2);
+    l.c2 = uint8_t(n);
+    l.top = uint8_t(kMiddleRow - l.c1 / 2 + (n > kTallTwoColumnList ? 1 : 0));
+  } else {
+    const int c1 = n / 3 + (n % 3 != 0 ? 1 : 0);
+    const int rest = n - c1;
+    l.columns = 3;
+    l.c1 = uint8_t(c1);
+    l.c2 = uint8_t(c1 + (rest + 1) / 2);
+    l.top = uint8_t(kMiddleRow - c1 / 2);
+  }
+}
+
+void ComputeLayout() {
+  const int n = document::SectionCount();
+  if (n > kMaxTwoColumnSections) CutTitles();
+  ComputeColumnSplit(n);
+  const int halfWidth = TitleWidth() / 2;
+  const std::array<uint8_t, 3>& centres = kColumnCentres[menuLayout.columns - 1];
+  for (int c = 0; c < 3; ++c) menuLayout.columnStart[c] = centres[c] == 0 ? 0 : uint8_t(centres[c] - halfWidth);
+}
+
+// ---- Drawing --------------------------------------------------------------------------------------
+
+struct BarRun {
+  uint8_t ch;
+  uint8_t count;
+};
+using Bar = std::array<BarRun, 4>;
+struct MarginBars {
+  Bar left;   // 20 cells
+  Bar right;  // 19 cells
+};
+
+constexpr uint8_t kLight = 0xB0, kMedium = 0xB1, kDark = 0xB2, kFull = 0xDB;
+constexpr uint8_t kUpperHalf = 0xDF, kLowerHalf = 0xDC;
+constexpr uint8_t kLeftBarWidth = 20, kMiddleWidth = 41, kRightBarWidth = 19;
+
+constexpr MarginBars UniformBars(uint8_t ch) { return {{{{ch, kLeftBarWidth}}}, {{{ch, kRightBarWidth}}}}; }
+
+// By style: up to 10, 11 to 20, 21 to 30, 31 to 40, above 40. The gradients darken towards the middle.
+constexpr std::array<MarginBars, 5> kMarginBars{{
+    {{{{kLight, 11}, {kMedium, 5}, {kDark, 3}, {kFull, 1}}}, {{{kFull, 1}, {kDark, 3}, {kMedium, 5}, {kLight, 10}}}},
+    UniformBars(kLight),
+    UniformBars(kMedium),
+    UniformBars(kDark),
+    UniformBars(kFull),
+}};
+
+const MarginBars& BarsOfStyle(uint8_t style) {
+  const int group = style <= 10 ? 0 : std::min((style - 1) / 10, int(kMarginBars.size()) - 1);
+  return kMarginBars[group];
+}
+
+// Writes the runs from col on; returns the column behind them.
+int DrawBar(int col, int row, const Bar& bar) {
+  for (const BarRun& run : bar) {
+    screen::WriteText(col, row, menuColours.normal, screen::RepeatChar(run.ch, run.count));
+    col += run.count;
+  }
+  return col;
+}
+
+// One 80-cell row of the title block: left bar, a middle of 41 ch, right bar.
+void DrawTitleBlockRow(int row, uint8_t middle) {
+  const MarginBars& bars = BarsOfStyle(MenuStyle());
+  const int middleCol = DrawBar(1, row, bars.left);
+  screen::WriteText(middleCol, row, menuColours.normal, screen::RepeatChar(middle, kMiddleWidth));
+  DrawBar(middleCol + kMiddleWidth, row, bars.right);
+}
+
+std::string_view TitleLine(int k) {
+  return document::HeaderString(document::offset::titleLines + document::kTitleLineSlot * (k - 1));
+}
+
+void DrawTitleBlock() {
+  const int count = document::HeaderByte(document::offset::titleLineCount);
+  if (count == 0) return;
+  DrawTitleBlockRow(1, kUpperHalf);
+  for (int k = 1; k <= count; ++k) {
+    DrawTitleBlockRow(k + 1, kBlank);
+    screen::WriteCentred(1, bios::kColumns, k + 1, kTitleLineColour, menuColours.bg, TitleLine(k));
+  }
+  DrawTitleBlockRow(count + 2, kLowerHalf);
+}
+
+void DrawEntry(int k, screen::Attr attr) {
+  const MenuLayout& l = menuLayout;
+  const int column = k <= l.c1 ? 0 : k <= l.c2 ? 1 : 2;
+  const std::array<int, 3> before{0, l.c1, l.c2};
+  screen::WriteText(l.columnStart[column], l.top + k - before[column], attr, document::SectionTitle(k));
+}
+
+void DrawMenu() {
+  const int rows = window::Rows();
+  screen::DrawFrame(1, 1, bios::kColumns, rows, menuColours.fg, menuColours.bg, kSingleFrame);
+  DrawTitleBlock();
+  for (int k = 1; k <= document::SectionCount(); ++k) DrawEntry(k, menuColours.normal);
+  DrawEntry(selectedSection, menuColours.highlight);
+  screen::WriteCentred(1, bios::kColumns, rows, menuColours.fg, menuColours.bg, kHint);
+  dos::SetTextAttr(menuColours.normal);
+}
+
+void LayOutAndDraw() {
+  ComputeLayout();
+  DrawMenu();
+}
+
+void FillRectNormal(int x1, int y1, int x2, int y2) {
+  popups::FillRect(x1, y1, x2, y2, menuColours.fg, menuColours.bg, kBlank);
+}
+
+// ---- Quitting -------------------------------------------------------------------------------------
+
+[[noreturn]] void Quit() {
+  window::ShutDown();
+  dos::Terminate(0);
+}
+
+// The question's box: columns 21 to 61, from the row above the middle m to m + 5.
+constexpr int kQuitLeft = 21, kQuitRight = 61, kQuitTextCol = 35;
+
+int QuitMiddleRow() {
+  const int titleLines = document::HeaderByte(document::offset::titleLineCount);
+  return window::Rows() / 2 - (titleLines < 3 ? 1 : 0);
+}
+
+void ClearQuitBox() {
+  const int m = QuitMiddleRow();
+  FillRectNormal(kQuitLeft, m - 1, kQuitRight, m + 5);
+}
+
+void DrawQuitQuestion() {
+  const int m = QuitMiddleRow();
+  ClearQuitBox();
+  screen::DrawFrame(kQuitLeft, m - 1, kQuitRight, m + 5, menuColours.fg, menuColours.bg, kDoubleFrame);
+  screen::WriteText(kQuitTextCol, m + 2, menuColours.normal, kQuitText);
+}
+
+void RedrawWithQuitQuestion() {
+  RedrawSectionMenu();
+  DrawQuitQuestion();
+}
+
+constexpr std::array<uint8_t, 2> kQuitAnswers{'Y', 'Q'};
+constexpr std::array<uint8_t, 2> kStayAnswers{kEsc, 'N'};
+
+bool IsOneOf(uint8_t key, const std::array<uint8_t, 2>& answers) {
+  return std::ranges::find(answers, key) != answers.end();
+}
+
+// Reads keys until an answer comes; extended keys are no answer, though some scan codes equal
+// the letters (PgDn is Q).
+uint8_t ReadQuitAnswer() {
+  for (;;) {
+    const uint8_t key = input::ReadUpperKey();
+    if (!input::extendedKey && (IsOneOf(key, kQuitAnswers) || IsOneOf(key, kStayAnswers))) return key;
+  }
+}
+
+// Esc: ends the program on Y or Q; on Esc or N puts the menu back as it was.
+void AskQuit() {
+  DrawQuitQuestion();
+  const uint8_t answer = resize::WhileRedrawing(RedrawWithQuitQuestion, ReadQuitAnswer);
+  if (IsOneOf(answer, kQuitAnswers)) Quit();
+  ClearQuitBox();
+  LayOutAndDraw();
+}
+
+// ---- Keys -----------------------------------------------------------------------------------------
+
+enum class Closing : uint8_t { kNone, kAccepted, kCancelled };
+
+Closing Accept() { return Closing::kAccepted; }
+Closing Cancel() { return Closing::kCancelled; }
+Closing QuitAtOnce() { Quit(); }
+Closing AskQuitAndStay() {
+  AskQuit();
+  return Closing::kNone;
+}
+
+struct OrdinaryKey {
+  uint8_t key;
+  Closing (*run)();
+};
+
+constexpr std::array kOrdinaryKeys{
+    OrdinaryKey{kEnter, Accept},
+    OrdinaryKey{'C', Cancel},
+    OrdinaryKey{'Q', QuitAtOnce},
+    OrdinaryKey{kEsc, AskQuitAndStay},
+};
+
+// The moves of the highlight: the section that s goes to.
+int Count() { return document::SectionCount(); }
+int Previous(int s) { return s == 1 ? Count() : s - 1; }
+int Next(int s) { return s == Count() ? 1 : s + 1; }
+int First(int) { return 1; }
+int Last(int) { return Count(); }
+int Stay(int s) { return s; }
+// Two columns: to the same row of the other column, or the last section when that row is empty.
+int OtherColumn(int s) {
+  const int c1 = menuLayout.c1;
+  return s <= c1 ? std::min(s + c1, Count()) : s - c1;
+}
+// Three columns, round the columns leftwards (column 1 goes to column 3).
+int ColumnToLeft(int s) {
+  const int c1 = menuLayout.c1, c2 = menuLayout.c2;
+  if (s <= c1) return std::min(s + c2, Count());
+  return s <= c2 ? s - c1 : s - c2 + c1;
+}
+// Three columns, round the columns rightwards (column 3 goes to column 1). From column 1 the
+// move is not bounded: the last row of a longer column 1 reaches the top of column 3.
+int ColumnToRight(int s) {
+  const int c1 = menuLayout.c1, c2 = menuLayout.c2;
+  if (s <= c1) return s + c1;
+  return s <= c2 ? std::min(s - c1 + c2, Count()) : s - c2;
+}
+
+using Move = int (*)(int);
+struct ExtendedKey {
+  uint8_t scan;
+  std::array<Move, 3> byColumns;  // for one, two and three columns
+};
+
+constexpr std::array kExtendedKeys{
+    ExtendedKey{input::kUp, {Previous, Previous, Previous}},
+    ExtendedKey{input::kDown, {Next, Next, Next}},
+    ExtendedKey{input::kHome, {First, First, First}},
+    ExtendedKey{input::kEnd, {Last, Last, Last}},
+    ExtendedKey{input::kLeft, {Stay, OtherColumn, ColumnToLeft}},
+    ExtendedKey{input::kRight, {Stay, OtherColumn, ColumnToRight}},
+};
+
+void MoveHighlight(uint8_t scan) {
+  const auto entry = std::ranges::find(kExtendedKeys, scan, &ExtendedKey::scan);
+  if (entry == kExtendedKeys.end()) return;
+  const Move move = entry->byColumns[menuLayout.columns - 1];
+  selectedSection = uint8_t(move(selectedSection));
+}
+
+Closing ActOnOrdinaryKey(uint8_t key) {
+  const auto entry = std::ranges::find(kOrdinaryKeys, key, &OrdinaryKey::key);
+  return entry == kOrdinaryKeys.end() ? Closing::kNone : entry->run();
+}
+
+// The key loop; returns how the menu closes, unless the reader quits.
+Closing RunKeys() {
+  for (;;) {
+    const uint8_t key = input::ReadUpperKey();
+    DrawEntry(selectedSection, menuColours.normal);
+    Closing closing = Closing::kNone;
+    if (input::extendedKey) {
+      MoveHighlight(key);
+    } else {
+      closing = ActOnOrdinaryKey(key);
+    }
+    if (closing != Closing::kNone) return closing;
+    DrawEntry(selectedSection, menuColours.highlight);
+  }
+}
+
+// Back to the page: the new top line when accepted, and the view redrawn.
+void Close(Closing closing) {
+  popups::CursorOff();
+  const bool accepted = closing == Closing::kAccepted;
+  if (accepted) view_state::view.topLine = document::SectionStart(selectedSection);
+  status::DrawStatusLine();
+  view_state::UpdateBlock();
+  page::DrawPage();
+}
+
+}  // namespace
+
+void InitSectionMenu() {
+  selectedSection = 1;
+  menuColours = MenuColours{};
+  menuLayout = MenuLayout{};
+}
+
+void SectionMenu() {
+  screen::SetBrightBackground(screen::DisplayClass);
+  ChooseColours();
+  RedrawSectionMenu();
+  const Closing closing = resize::WhileRedrawing(RedrawSectionMenu, RunKeys);
+  Close(closing);
+}
+
+void RedrawSectionMenu() {
+  FillRectNormal(1, 1, bios::kColumns, window::Rows());
+  LayOutAndDraw();
+}
+
+}  // namespace section_menu

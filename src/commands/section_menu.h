@@ -1,0 +1,42 @@
+// The full-screen menu of the document's sections.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "toolkit/screen.h"
+
+namespace section_menu {
+
+extern uint8_t selectedSection;
+
+// The menu's two attributes, and the normal one split into its colours.
+struct MenuColours {
+  screen::Attr normal = 0x0F;
+  screen::Attr highlight = 0x70;
+  uint8_t fg = 15;
+  uint8_t bg = 0;
+};
+
+// Where the titles stand: section k is in column 1 up to c1, in column 2 up to c2, else in column
+// 3 (c1 and c2 are the section count when there are fewer columns), on row top + k less the last
+// section of the columns before.
+struct MenuLayout {
+  uint8_t columns = 1;
+  std::array<uint8_t, 3> columnStart{};
+  uint8_t c1 = 0;
+  uint8_t c2 = 0;
+  uint8_t top = 0;
+};
+
+extern MenuColours menuColours;  // chosen each time the menu opens
+extern MenuLayout menuLayout;    // rebuilt on every drawing of the menu
+
+void InitSectionMenu();  // selectedSection = 1
+// Runs the menu until the reader accepts, cancels or quits (quitting ends the program).
+void SectionMenu();
+// The whole menu again at the current screenRows, from the layout on; for a change of the
+// screen's size while the menu shows.
+void RedrawSectionMenu();
+
+}  // namespace section_menu

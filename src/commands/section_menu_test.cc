@@ -1,0 +1,455 @@
+// Tests of the section menu: layouts, colours and bars, the title block, keys, the quit question and closing.
+#include "commands/section_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/startup.h"
+#include "document/package.h"
+#include "harness.h"
+#include "platform/bios.h"
+#include "platform/dos.h"
+#include "platform/headless.h"
+#include "toolkit/input.h"
+#include "toolkit/popups.h"
+#include "toolkit/screen.h"
+#include "view/status.h"
+#include "view/view_state.h"
+#include "view/window.h"
+
+namespace {
+
+using section_menu::menuColours;
+using section_menu::menuLayout;
+
+constexpr uint8_t kEnter = 0x0D;
+constexpr uint8_t kEscape = 0x1B;
+constexpr uint8_t kCursorHidden = 0x20;  // bit of the cursor's start line
+constexpr std::string_view kHint = " Select with arrow keys, Enter to accept, <C>ancel, Escape or \"Q\" to quit ";
+
+struct Key {
+  uint8_t code;
+  bool extended = false;
+};
+Key Extended(uint8_t scan) { return {scan, true}; }
+const Key kUp = Extended(input::kUp), kDown = Extended(input::kDown), kLeft = Extended(input::kLeft),
+          kRight = Extended(input::kRight), kHome = Extended(input::kHome), kEnd = Extended(input::kEnd),
+          kPgDn = Extended(input::kPgDn);
+
+void PushKeys(const std::vector<Key>& keys) {
+  for (const Key& key : keys) {
+    if (key.extended) {
+      headless::PushExtended(key.code);
+    } else {
+      headless::PushKey(key.code);
+    }
+  }
+}
+
+// A title of exactly `width` characters for section k ("Section 7", padded with dots).
+std::string Title(int k, int width) {
+  std::string title = "Section " + std::to_string(k);
+  title.resize(width, '.');
+  return title;
+}
+
+// A document of 4 numbered lines per section, section k starting at line 4k - 3.
+std::string Document(int sections, int width = 12, std::string_view headerLines = "") {
+  std::vector<std::pair<std::string, int>> starts;
+  for (int k = 1; k <= sections; ++k) starts.emplace_back(Title(k, width), 4 * k - 3);
+  return harness::NumberedLines(4 * sections, headerLines, starts);
+}
+
+// Starts the program on the document with the keys queued: the menu is the first screen and takes
+// the keys. Returns when the menu closes or the keys run out (the menu then still shows).
+void StartWithKeys(const std::string& source, const std::vector<Key>& keys, int rows = 25,
+                   std::string_view adapter = "vga", int videoMode = 3) {
+  harness::UsePackage(source);
+  harness::StartClean(rows, adapter, videoMode);
+  startup::StartModules();
+  PushKeys(keys);
+  try {
+    startup::StartUp();
+  } catch (const headless::ScriptEnded&) {
+  }
+}
+
+// Opens the menu again over the running program.
+void ReopenWithKeys(const std::vector<Key>& keys) {
+  PushKeys(keys);
+  try {
+    section_menu::SectionMenu();
+  } catch (const headless::ScriptEnded&) {
+  }
+}
+
+// The text of `width` cells from (col, row).
+std::string TextAt(int col, int row, int width) { return headless::RowText(row).substr(col - 1, width); }
+
+// Every cell of the screen, characters and attributes.
+std::string ScreenImage() {
+  std::string image;
+  for (int row = 1; row <= window::Rows(); ++row) {
+    for (int col = 1; col <= 80; ++col) {
+      image += char(headless::CharAt(col, row));
+      image += char(headless::AttrAt(col, row));
+    }
+  }
+  return image;
+}
+
+// ---- Layout -----------------------------------------------------------------------------------
+
+struct LayoutCase {
+  const char* name;
+  int sections;
+  int width;
+  int columns;
+  int c1, c2, top;
+  std::array<int, 3> starts;
+};
+
+class LayoutTest : public testing::TestWithParam<LayoutCase> {};
+
+TEST_P(LayoutTest, PlacesEveryTitleInItsColumnAndRow) {
+  const LayoutCase& c = GetParam();
+  StartWithKeys(Document(c.sections, c.width), {});
+  EXPECT_EQ(menuLayout.columns, c.columns);
+  EXPECT_EQ(menuLayout.c1, c.c1);
+  EXPECT_EQ(menuLayout.c2, c.c2);
+  EXPECT_EQ(menuLayout.top, c.top);
+  for (int col = 0; col < c.columns; ++col) EXPECT_EQ(menuLayout.columnStart[col], c.starts[col]) << col;
+  const int width = std::min(c.width, c.columns == 3 ? 22 : 40);
+  const std::array<int, 3> before{0, c.c1, c.c2};
+  for (int k = 1; k <= c.sections; ++k) {
+    const int col = k <= c.c1 ? 0 : k <= c.c2 ? 1 : 2;
+    const int row = c.top + k - before[col];
+    EXPECT_EQ(TextAt(c.starts[col], row, width), Title(k, width)) << "section " << k;
+    EXPECT_EQ(headless::AttrAt(c.starts[col], row), k == 1 ? menuColours.highlight : menuColours.normal) << k;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, LayoutTest,
+    testing::Values(LayoutCase{"TwoInOneColumnOnRows13And14", 2, 12, 1, 2, 2, 12, {35, 0, 0}},
+                    LayoutCase{"SixteenOnRows8To23", 16, 12, 1, 16, 16, 7, {35, 0, 0}},
+                    LayoutCase{"SeventeenInColumnsOf9And8", 17, 12, 2, 9, 17, 10, {15, 55, 0}},
+                    LayoutCase{"EighteenWide38FromColumns2And42", 18, 38, 2, 9, 18, 10, {2, 42, 0}},
+                    LayoutCase{"ThirtyOneRaisesTheTop", 31, 12, 2, 16, 31, 7, {15, 55, 0}},
+                    LayoutCase{"ThirtyFourInColumnsOf12And11And11", 34, 12, 3, 12, 23, 8, {11, 35, 59}},
+                    LayoutCase{"FiftySixOnRows6To24", 56, 12, 3, 19, 38, 5, {11, 35, 59}}),
+    [](const testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+
+TEST(SectionMenuLayoutTest, ThreeColumnsCutTitlesTo22ForTheRestOfTheRun) {
+  StartWithKeys(Document(34, 30), {Key{'C'}});
+  for (int k = 1; k <= 34; ++k) ASSERT_EQ(document::SectionTitle(k), Title(k, 22)) << k;
+  ReopenWithKeys({});
+  EXPECT_EQ(menuLayout.columnStart, (std::array<uint8_t, 3>{6, 30, 54}));
+  // The cut title ends at its field: the cell behind it is the menu's blank.
+  EXPECT_EQ(TextAt(6, 9, 23), Title(1, 22) + " ");
+  EXPECT_EQ(TextAt(30, 9, 23), Title(13, 22) + " ");
+}
+
+TEST(SectionMenuLayoutTest, FiftySixSectionsFitBetweenAThreeLineTitleBlockAndTheHint) {
+  StartWithKeys(Document(56, 12, "@title-line One\n@title-line Two\n@title-line Three"), {});
+  EXPECT_EQ(headless::CharAt(21, 5), 0xDC);  // the title block's last row
+  EXPECT_EQ(TextAt(11, 6, 12), Title(1, 12));
+  EXPECT_EQ(TextAt(11, 24, 12), Title(19, 12));
+  EXPECT_EQ(TextAt(59, 23, 12), Title(56, 12));
+  EXPECT_EQ(TextAt(4, 25, int(kHint.size())), kHint);
+}
+
+// ---- Colours, margin bars and the title block ------------------------------------------------
+
+std::string Repeat(uint8_t ch, int count) { return std::string(count, char(ch)); }
+const std::string kGradientLeft = Repeat(0xB0, 11) + Repeat(0xB1, 5) + Repeat(0xB2, 3) + Repeat(0xDB, 1);
+const std::string kGradientRight = Repeat(0xDB, 1) + Repeat(0xB2, 3) + Repeat(0xB1, 5) + Repeat(0xB0, 10);
+
+struct StyleCase {
+  const char* name;
+  int style;
+  std::string_view adapter;
+  int videoMode;
+  uint8_t normal, highlight;
+  std::string leftBar, rightBar;
+  int styleAfter;
+};
+
+class MenuStyleTest : public testing::TestWithParam<StyleCase> {};
+
+TEST_P(MenuStyleTest, ChoosesColoursAndMarginBars) {
+  const StyleCase& c = GetParam();
+  const std::string header = "@menu-colours 1E 4F\n@menu-style " + std::to_string(c.style) + "\n@title-line Guide";
+  StartWithKeys(Document(3, 12, header), {kDown}, 25, c.adapter, c.videoMode);
+  EXPECT_EQ(menuColours.normal, c.normal);
+  EXPECT_EQ(menuColours.highlight, c.highlight);
+  EXPECT_EQ(document::HeaderByte(document::offset::menuStyle), c.styleAfter);
+  EXPECT_EQ(headless::RowText(1), c.leftBar + Repeat(0xDF, 41) + c.rightBar);
+  EXPECT_EQ(headless::RowText(3), c.leftBar + Repeat(0xDC, 41) + c.rightBar);
+  EXPECT_EQ(headless::AttrAt(1, 1), c.normal);
+  EXPECT_EQ(headless::AttrAt(80, 3), c.normal);
+  // Section 2 is highlighted, sections 1 and 3 are not; the rest of the screen is blank in the normal attribute.
+  EXPECT_EQ(headless::AttrAt(35, 13), c.normal);
+  EXPECT_EQ(headless::AttrAt(35, 14), c.highlight);
+  EXPECT_EQ(headless::AttrAt(46, 14), c.highlight);
+  EXPECT_EQ(headless::AttrAt(47, 14), c.normal);
+  EXPECT_EQ(headless::AttrAt(35, 15), c.normal);
+  EXPECT_EQ(headless::AttrAt(10, 20), c.normal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Styles, MenuStyleTest,
+    testing::Values(
+        StyleCase{"ZeroIsSchemeTenWithGradients", 0, "vga", 3, 0x9F, 0xF0, kGradientLeft, kGradientRight, 0},
+        StyleCase{"FiftyFiveIsResetToTheDocumentsOwnPair", 55, "vga", 3, 0x1E, 0x4F, kGradientLeft, kGradientRight, 1},
+        StyleCase{"FiftyIsKept", 50, "vga", 3, 0x9F, 0xF0, Repeat(0xDB, 20), Repeat(0xDB, 19), 50},
+        StyleCase{"ThirtySevenIsSchemeSevenWithDarkShades", 37, "vga", 3, 0x02, 0x20, Repeat(0xB2, 20),
+                  Repeat(0xB2, 19), 37},
+        StyleCase{"TwentyFourIsSchemeFourWithMediumShades", 24, "vga", 3, 0x4F, 0x30, Repeat(0xB1, 20),
+                  Repeat(0xB1, 19), 24},
+        StyleCase{"ElevenIsTheDocumentsPairWithLightShades", 11, "vga", 3, 0x1E, 0x4F, Repeat(0xB0, 20),
+                  Repeat(0xB0, 19), 11},
+        StyleCase{"TwoIsGreyOnBlack", 2, "vga", 3, 0x07, 0x30, kGradientLeft, kGradientRight, 2},
+        StyleCase{"EightIsWhiteOnBrown", 8, "vga", 3, 0x6F, 0xE0, kGradientLeft, kGradientRight, 8},
+        StyleCase{"MonochromeIgnoresTheSchemeAndKeepsAHighStyle", 55, "mda", 7, 0x0F, 0x70, Repeat(0xDB, 20),
+                  Repeat(0xDB, 19), 55}),
+    [](const testing::TestParamInfo<StyleCase>& info) { return std::string(info.param.name); });
+
+TEST(SectionMenuColoursTest, OpeningSwitchesBrightBackgroundsOnAgain) {
+  StartWithKeys(Document(3), {Key{'C'}});
+  screen::SetBlinking(screen::DisplayClass);
+  ASSERT_FALSE(bios::BrightBackgrounds());
+  ReopenWithKeys({});
+  EXPECT_TRUE(bios::BrightBackgrounds());
+}
+
+TEST(SectionMenuTitleBlockTest, CentresEachTitleLineInYellowBetweenTheBars) {
+  StartWithKeys(Document(3, 12, "@menu-style 4\n@title-line The Manual\n@title-line Part two\n@title-line x"), {});
+  const std::array<std::string_view, 3> lines{"The Manual", "Part two", "x"};
+  for (int k = 1; k <= 3; ++k) {
+    const int row = k + 1;
+    const std::string_view line = lines[k - 1];
+    const int col = 1 + (80 - int(line.size())) / 2;
+    std::string middle(41, ' ');
+    middle.replace(col - 21, line.size(), line);
+    EXPECT_EQ(headless::RowText(row), kGradientLeft + middle + kGradientRight) << row;
+    EXPECT_EQ(headless::AttrAt(col, row), 0x4E) << row;
+    EXPECT_EQ(headless::AttrAt(col + int(line.size()) - 1, row), 0x4E) << row;
+    EXPECT_EQ(headless::AttrAt(col - 1, row), 0x4F) << row;
+  }
+  EXPECT_EQ(headless::RowText(5), kGradientLeft + Repeat(0xDC, 41) + kGradientRight);
+  // Below the block the frame's sides run on.
+  EXPECT_EQ(headless::CharAt(1, 6), 0xB3);
+  EXPECT_EQ(headless::CharAt(80, 6), 0xB3);
+}
+
+TEST(SectionMenuTitleBlockTest, WithoutTitleLinesTheFrameTopStaysOnRowOne) {
+  StartWithKeys(Document(3), {});
+  EXPECT_EQ(headless::RowText(1), "\xDA" + Repeat(0xC4, 78) + "\xBF");
+  EXPECT_EQ(headless::CharAt(1, 2), 0xB3);
+  EXPECT_EQ(headless::AttrAt(40, 1), menuColours.normal);
+}
+
+TEST(SectionMenuHintTest, StandsFromColumn4OnTheLastRowInsideTheFrameCorners) {
+  for (const int rows : {25, 50}) {
+    StartWithKeys(Document(3), {}, rows);
+    const std::string expected = "\xC0" + Repeat(0xC4, 2) + std::string(kHint) + Repeat(0xC4, 2) + "\xD9";
+    EXPECT_EQ(headless::RowText(rows), expected) << rows;
+    EXPECT_EQ(headless::AttrAt(4, rows), menuColours.normal) << rows;
+    EXPECT_EQ(headless::CharAt(1, rows - 1), 0xB3) << rows;
+    EXPECT_EQ(dos::TextAttr(), menuColours.normal) << rows;
+  }
+}
+
+// ---- Keys ----------------------------------------------------------------------------------------
+
+struct MoveCase {
+  const char* name;
+  int sections;
+  int from;
+  Key key;
+  int to;
+};
+
+class HighlightMoveTest : public testing::TestWithParam<MoveCase> {};
+
+TEST_P(HighlightMoveTest, MovesTheBarFromOneTitleToAnother) {
+  const MoveCase& c = GetParam();
+  StartWithKeys(Document(c.sections), {Key{'C'}});
+  section_menu::selectedSection = uint8_t(c.from);
+  ReopenWithKeys({c.key});
+  EXPECT_EQ(section_menu::selectedSection, c.to);
+  // Exactly one title is highlighted: the one the bar went to.
+  int highlighted = 0;
+  for (int row = 1; row <= 25; ++row) {
+    for (const int col : menuLayout.columnStart) {
+      if (col > 0 && headless::AttrAt(col, row) == menuColours.highlight) ++highlighted;
+    }
+  }
+  EXPECT_EQ(highlighted, 1);
+  const std::array<int, 3> before{0, menuLayout.c1, menuLayout.c2};
+  const int column = c.to <= menuLayout.c1 ? 0 : c.to <= menuLayout.c2 ? 1 : 2;
+  EXPECT_EQ(headless::AttrAt(menuLayout.columnStart[column], menuLayout.top + c.to - before[column]),
+            menuColours.highlight);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, HighlightMoveTest,
+    testing::Values(
+        MoveCase{"UpFromFirstWrapsToLast", 17, 1, kUp, 17}, MoveCase{"UpGoesBackOne", 17, 5, kUp, 4},
+        MoveCase{"DownFromLastWrapsToFirst", 17, 17, kDown, 1}, MoveCase{"DownGoesOnOne", 2, 1, kDown, 2},
+        MoveCase{"HomeGoesToFirst", 34, 20, kHome, 1}, MoveCase{"EndGoesToLast", 34, 3, kEnd, 34},
+        MoveCase{"LeftInOneColumnStays", 5, 3, kLeft, 3}, MoveCase{"RightInOneColumnStays", 5, 3, kRight, 3},
+        MoveCase{"RightToTheSameRowOfColumnTwo", 17, 3, kRight, 12},
+        MoveCase{"LeftFromColumnOneOfTwo", 17, 3, kLeft, 12},
+        MoveCase{"RightOntoAnEmptyRowGoesToTheLast", 17, 9, kRight, 17},
+        MoveCase{"LeftFromColumnTwoOfTwo", 17, 17, kLeft, 8}, MoveCase{"RightFromColumnOne", 34, 1, kRight, 13},
+        MoveCase{"RightFromTheLastOfALongerColumnOneReachesColumnThree", 34, 12, kRight, 24},
+        MoveCase{"RightFromColumnTwo", 34, 13, kRight, 24},
+        MoveCase{"RightFromColumnTwoOntoAnEmptyRow", 34, 23, kRight, 34},
+        MoveCase{"RightFromColumnThreeGoesToColumnOne", 34, 24, kRight, 1},
+        MoveCase{"LeftFromColumnOneGoesToColumnThree", 34, 1, kLeft, 24},
+        MoveCase{"LeftFromColumnOneOntoAnEmptyRow", 34, 12, kLeft, 34}, MoveCase{"LeftFromColumnTwo", 34, 13, kLeft, 1},
+        MoveCase{"LeftFromColumnThree", 34, 34, kLeft, 23}, MoveCase{"OtherExtendedKeysDoNothing", 17, 4, kPgDn, 4},
+        MoveCase{"OtherOrdinaryKeysDoNothing", 17, 4, Key{'x'}, 4},
+        MoveCase{"ScanCodeOfUpIsNotAnOrdinaryH", 17, 4, Key{'H'}, 4}),
+    [](const testing::TestParamInfo<MoveCase>& info) { return std::string(info.param.name); });
+
+// ---- Quitting ------------------------------------------------------------------------------------
+
+class QuitTest : public testing::Test {
+ protected:
+  // The menu of 3 sections with the highlight on section 2; the quit question's middle row is 11.
+  void Open(const std::vector<Key>& keys, std::string_view headerLines = "") {
+    StartWithKeys(Document(3, 12, headerLines), {kDown});
+    before = ScreenImage();
+    ReopenWithKeys(keys);
+  }
+  // Runs the keys in the open menu, expecting the program to end.
+  static int ExitCodeOf(const std::vector<Key>& keys) {
+    StartWithKeys(Document(3), {kDown});
+    PushKeys(keys);
+    try {
+      section_menu::SectionMenu();
+    } catch (const headless::ProgramEnded& end) {
+      return end.exitCode;
+    }
+    return -1;
+  }
+  static void ExpectQuestionAt(int m) {
+    EXPECT_EQ(headless::CharAt(21, m - 1), 0xC9);
+    EXPECT_EQ(headless::CharAt(61, m - 1), 0xBB);
+    EXPECT_EQ(headless::CharAt(21, m + 5), 0xC8);
+    EXPECT_EQ(headless::CharAt(61, m + 5), 0xBC);
+    EXPECT_EQ(TextAt(22, m + 2, 39), std::string(13, ' ') + "Quit ? (Y/N)" + std::string(14, ' '));
+    EXPECT_EQ(headless::AttrAt(35, m + 2), menuColours.normal);
+  }
+  std::string before;
+};
+
+TEST_F(QuitTest, EscapeAsksInADoubleFrameAndIgnoresOtherKeys) {
+  Open({Key{kEscape}, Key{'x'}, Key{kEnter}, Key{'C'}, kPgDn, kUp});
+  ExpectQuestionAt(11);
+  // The box hides the titles behind it.
+  EXPECT_EQ(TextAt(35, 14, 12), std::string(12, ' '));
+  EXPECT_EQ(section_menu::selectedSection, 2);
+}
+
+TEST_F(QuitTest, QuestionSitsOneRowLowerUnderThreeTitleLines) {
+  Open({Key{kEscape}}, "@title-line A\n@title-line B\n@title-line C");
+  ExpectQuestionAt(12);
+}
+
+TEST_F(QuitTest, NoOrEscapeGivesTheMenuBackUnchanged) {
+  for (const uint8_t answer : {uint8_t('n'), kEscape}) {
+    Open({Key{kEscape}, Key{answer}});
+    EXPECT_EQ(ScreenImage(), before) << int(answer);
+  }
+}
+
+TEST_F(QuitTest, KeysGoOnAfterTheQuestionFromTheSameHighlight) {
+  Open({Key{kEscape}, Key{'N'}, kDown, Key{kEnter}});
+  EXPECT_EQ(section_menu::selectedSection, 3);
+  EXPECT_EQ(view_state::view.topLine, 9);
+}
+
+TEST_F(QuitTest, YesOrQEndTheProgramWithCodeZeroAndTheScreenGivenBack) {
+  const std::vector<std::vector<Key>> endings{{Key{kEscape}, Key{'y'}}, {Key{kEscape}, Key{'Q'}}, {Key{'q'}}};
+  for (const std::vector<Key>& keys : endings) {
+    EXPECT_EQ(ExitCodeOf(keys), 0);
+    EXPECT_EQ(harness::Trimmed(13), "");
+    EXPECT_EQ(headless::AttrAt(1, 1), 0x07);
+  }
+}
+
+// ---- Closing -------------------------------------------------------------------------------------
+
+TEST(SectionMenuClosingTest, EnterJumpsToTheSectionStartAndRedrawsTheView) {
+  StartWithKeys(Document(5), {kDown, kDown, Key{kEnter}});
+  EXPECT_EQ(view_state::view.topLine, 9);
+  EXPECT_EQ(harness::Trimmed(2), "Line 9");
+  EXPECT_EQ(headless::RowText(25).find("Select with"), std::string::npos);
+}
+
+TEST(SectionMenuClosingTest, EnterLetsAGrowingBlockFollowTheNewPage) {
+  StartWithKeys(Document(20), {Key{'C'}});
+  view_state::view.blockOn = view_state::view.blockGrowing = true;
+  view_state::view.blockAnchor = view_state::view.blockFirst = view_state::view.blockLast = 23;
+  ReopenWithKeys({kEnd, Key{kEnter}});
+  EXPECT_EQ(view_state::view.topLine, 77);
+  EXPECT_EQ(view_state::view.blockFirst, 23);
+  EXPECT_EQ(view_state::view.blockLast, 80);
+}
+
+TEST(SectionMenuClosingTest, CancelKeepsTheViewButTheNextOpeningRemembersTheHighlight) {
+  StartWithKeys(Document(5), {Key{'C'}});
+  view_state::view.topLine = 7;
+  popups::CursorOn();
+  ReopenWithKeys({kDown, kDown, kDown, Key{'c'}});
+  EXPECT_TRUE(bios::ReadCursor().startLine & kCursorHidden);
+  EXPECT_EQ(view_state::view.topLine, 7);
+  EXPECT_EQ(harness::Trimmed(2), "Line 7");
+  ReopenWithKeys({});
+  EXPECT_EQ(section_menu::selectedSection, 4);
+  EXPECT_EQ(headless::AttrAt(35, 15), menuColours.highlight);
+  EXPECT_EQ(headless::AttrAt(35, 12), menuColours.normal);
+}
+
+TEST(SectionMenuClosingTest, StartUpResetsTheHighlightToTheFirstSection) {
+  StartWithKeys(Document(5), {kEnd, Key{'C'}});
+  ASSERT_EQ(section_menu::selectedSection, 5);
+  StartWithKeys(Document(5), {});
+  EXPECT_EQ(section_menu::selectedSection, 1);
+}
+
+// ---- A change of the screen's size -----------------------------------------------------------------
+
+TEST(SectionMenuResizeTest, RedrawsTheMenuForTheNewRowCount) {
+  StartWithKeys(Document(3), {Key{'C'}});
+  headless::SetRows(50);
+  ReopenWithKeys({kDown, kDown});
+  EXPECT_EQ(window::Rows(), 50);
+  EXPECT_EQ(TextAt(4, 50, int(kHint.size())), kHint);
+  EXPECT_EQ(headless::RowText(25), "\xB3" + std::string(78, ' ') + "\xB3");
+  EXPECT_EQ(section_menu::selectedSection, 3);
+  EXPECT_EQ(headless::AttrAt(35, 15), menuColours.highlight);
+  EXPECT_EQ(headless::AttrAt(35, 13), menuColours.normal);
+}
+
+TEST(SectionMenuResizeTest, KeepsTheQuitQuestionShowing) {
+  StartWithKeys(Document(3), {Key{kEscape}});
+  // The question's key wait goes on and sees the new size.
+  headless::SetRows(50);
+  try {
+    dos::ReadKey();
+  } catch (const headless::ScriptEnded&) {
+  }
+  EXPECT_EQ(TextAt(4, 50, int(kHint.size())), kHint);
+  EXPECT_EQ(headless::CharAt(21, 23), 0xC9);
+  EXPECT_EQ(TextAt(35, 26, 12), "Quit ? (Y/N)");
+}
+
+}  // namespace

@@ -1,0 +1,206 @@
+// Sending text to a file: the range and file-name questions, the overwrite question, and the
+// output lines written through a 1,024-byte buffer into a new file that replaces the old one.
+#include "commands/sendfile.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string_view>
+
+#include "commands/range.h"
+#include "document/package.h"
+#include "platform/dos.h"
+#include "toolkit/input.h"
+#include "toolkit/screen.h"
+#include "view/page.h"
+#include "view/question.h"
+#include "view/resize.h"
+#include "view/schemes.h"
+#include "view/status.h"
+#include "view/window.h"
+
+namespace sendfile {
+
+std::string sendFileName;
+
+namespace {
+
+using input::kEsc;
+
+constexpr std::size_t kMaxFileName = 80;
+constexpr std::size_t kBufferBytes = 1024;
+constexpr std::string_view kFilePrompt = "Filename to send to: ";
+constexpr std::string_view kOverwriteQuestion = " File already exists, Overwrite? (Y/N) Y ";
+constexpr std::string_view kOverwriteAnswers = "\r\x1B" "NY";
+constexpr std::string_view kCannotCreate = "Cannot create ";
+constexpr std::string_view kWriteError = "File write error";
+constexpr std::string_view kSendingNotice = " . . . sending text to ";
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kLeadingLines = "\r\n\r\n";
+
+// Markup codes as the file shows them: "<" where an emphasis begins, ">" where it ends.
+struct MarkupMark {
+  char code;
+  char mark;
+};
+constexpr std::array<MarkupMark, 6> kMarkupMarks{{
+    {document::kBoldOn, '<'},
+    {document::kItalicOn, '<'},
+    {document::kUnderlineOn, '<'},
+    {document::kBoldOff, '>'},
+    {document::kItalicOff, '>'},
+    {document::kUnderlineOff, '>'},
+}};
+
+// The file being written: a new one beside the file it is meant for, with the output buffer.
+struct SendFile {
+  dos::BinaryFile* file = nullptr;
+  std::string tempPath;
+  std::array<char, kBufferBytes> buffer;
+  std::size_t buffered = 0;
+  int ioResult = 0;  // the first error; nothing more is written after it
+};
+SendFile out;
+
+enum class SendEnd { kDone, kCancelled, kWriteError };
+
+void Flush() {
+  if (out.buffered > 0 && out.ioResult == 0) out.ioResult = dos::WriteFile(out.file, {out.buffer.data(), out.buffered});
+  out.buffered = 0;
+}
+
+void Put(char ch) {
+  if (out.buffered == out.buffer.size()) Flush();
+  out.buffer[out.buffered++] = ch;
+}
+
+void PutText(std::string_view text) {
+  for (const char ch : text) Put(ch);
+}
+
+// One character of an output line as the file shows it: markup as its mark, a form feed as a
+// blank, the page-break character not at all.
+void PutMapped(char ch) {
+  const auto* markup = std::ranges::find(kMarkupMarks, ch, &MarkupMark::code);
+  if (markup != kMarkupMarks.end()) {
+    Put(markup->mark);
+  } else if (ch == document::kFormFeed) {
+    Put(' ');
+  } else if (ch != static_cast<char>(document::PageBreakChar())) {
+    Put(ch);
+  }
+}
+
+bool EscWaiting() {
+  if (!dos::KeyAvailable()) return false;
+  const uint8_t key = input::ReadKeyCode();
+  return key == kEsc && !input::extendedKey;
+}
+
+void DrawSendingNotice() {
+  const std::string notice = std::string(kSendingNotice) + input::UpperCase(sendFileName) + " ";
+  screen::WriteText(1, window::Rows(), schemes::messageAttr, notice);
+}
+
+void RedrawWithSendingNotice() {
+  page::RedrawView();
+  DrawSendingNotice();
+}
+
+// The two empty lines and the range's output lines; the keyboard is looked at after every line.
+SendEnd WriteLines(const range::OutputRange& chosen) {
+  PutText(kLeadingLines);
+  range::OutputLine line;
+  for (int n = chosen.firstLine; n <= chosen.lastLine; ++n) {
+    if (!range::MakeOutputLine(n, line)) continue;
+    for (const char ch : line.text()) PutMapped(ch);
+    PutText(kLineEnd);
+    if (out.ioResult != 0) return SendEnd::kWriteError;
+    if (EscWaiting()) return SendEnd::kCancelled;
+  }
+  Flush();
+  return out.ioResult == 0 ? SendEnd::kDone : SendEnd::kWriteError;
+}
+
+// Closes the new file and puts it in the place of the file named; an error at either step is a
+// write error.
+SendEnd Complete() {
+  const int closed = dos::CloseFile(out.file);
+  out.file = nullptr;
+  if (closed != 0 || dos::RenameFile(out.tempPath, sendFileName) != 0) return SendEnd::kWriteError;
+  return SendEnd::kDone;
+}
+
+// Closes and removes the new file; the file named stays as it was.
+void Discard() {
+  if (out.file != nullptr) dos::CloseFile(out.file);
+  out.file = nullptr;
+  dos::EraseFile(out.tempPath);
+}
+
+SendEnd Send(const range::OutputRange& chosen) {
+  DrawSendingNotice();
+  SendEnd end = resize::WhileRedrawing(RedrawWithSendingNotice, [&chosen] { return WriteLines(chosen); });
+  if (end == SendEnd::kDone) end = Complete();
+  if (end != SendEnd::kDone) Discard();
+  return end;
+}
+
+// Asks for the file name and keeps it for the next time; false when the reader cancelled.
+bool AskFileName() {
+  std::string text;
+  uint8_t endKey = 0;
+  question::BottomPrompt(kFilePrompt, sendFileName, text, endKey);
+  sendFileName = text.substr(0, kMaxFileName);
+  return endKey != kEsc;
+}
+
+// Whether the file named may be written: an empty name, a directory or a device never, an existing
+// file only when the reader agrees to overwrite it and it is not read-only. Says so when it may not.
+bool MayWrite() {
+  constexpr uint8_t kNoFile = dos::kDirectoryAttr | dos::kDeviceAttr;
+  uint8_t attr = 0;
+  const bool exists = !sendFileName.empty() && dos::GetFileAttr(sendFileName, attr) == 0;
+  if (exists && (attr & kNoFile) == 0) {
+    const uint8_t answer = question::AskOnBottomRow(kOverwriteQuestion, kOverwriteAnswers);
+    if (answer == kEsc || answer == 'N') return false;
+  }
+  if (sendFileName.empty() || (attr & (kNoFile | dos::kReadOnlyAttr)) != 0) {
+    status::ShowMessage(std::string(kCannotCreate) + sendFileName);
+    return false;
+  }
+  return true;
+}
+
+bool CreateNewFile() {
+  int ioResult = 0;
+  out = SendFile{};
+  out.file = dos::CreateTempFile(sendFileName, out.tempPath, ioResult);
+  if (out.file == nullptr) status::ShowMessage(std::string(kCannotCreate) + sendFileName);
+  return out.file != nullptr;
+}
+
+}  // namespace
+
+void InitSendFile() {
+  sendFileName.clear();
+  out = SendFile{};
+}
+
+void SendToFile() {
+  const std::optional<range::OutputRange> chosen = range::ChooseOutputRange();
+  if (!chosen || !AskFileName() || !MayWrite() || !CreateNewFile()) return;
+  switch (Send(*chosen)) {
+    case SendEnd::kDone:
+      status::DrawStatusLine();
+      break;
+    case SendEnd::kCancelled:
+      page::RedrawView();
+      break;
+    case SendEnd::kWriteError:
+      status::ShowMessage(kWriteError);
+      break;
+  }
+}
+
+}  // namespace sendfile

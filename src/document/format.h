@@ -1,0 +1,81 @@
+// The document package's format, shared by the viewer and the packer: the sizes of its two blocks,
+// the offsets of the header's fields, the line kinds and markup codes, and which start of a line
+// the page hides.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace document {
+
+inline constexpr int kHeaderBytes = 36960;
+inline constexpr int kTextBytes = 64512;
+inline constexpr int kMaxLines = 16800;
+inline constexpr int kMaxSections = 56;
+inline constexpr int kMaxSectionStarts = 140;
+inline constexpr int kMaxInfoLines = 10;
+inline constexpr int kPhraseCount = 128;
+inline constexpr int kPhraseEntryBytes = 7;
+inline constexpr uint8_t kFirstPhraseCode = 127;
+inline constexpr uint8_t kLastPhraseCode = 254;
+
+// Header field offsets (bytes from the start of the header block).
+namespace offset {
+inline constexpr int marginWidth = 1;
+inline constexpr int schemeNumber = 2;
+inline constexpr int ownSchemeStatusBar = 3;
+inline constexpr int ownSchemeText = 4;
+inline constexpr int ownSchemeBold = 5;
+inline constexpr int ownSchemeItalic = 6;
+inline constexpr int ownSchemeUnderline = 7;
+inline constexpr int menuNormalAttr = 8;
+inline constexpr int menuHighlightAttr = 9;
+inline constexpr int title = 10;               // 31-byte slot, at most 30 characters
+inline constexpr int titleLineCount = 41;
+inline constexpr int titleLines = 42;          // 3 slots of 41 bytes, at most 40 characters
+inline constexpr int menuStyle = 165;
+inline constexpr int sectionCount = 166;
+inline constexpr int sectionTitleBase = 126;   // title k (1..56) at 126 + 41 k
+inline constexpr int lineCount = 2477;         // line n's offset at 2477 + 2 n
+inline constexpr int sectionStartCount = 36079;
+inline constexpr int sectionStartBase = 36078;  // start of section k at 36078 + 2 k
+inline constexpr int phraseCoded = 36360;
+inline constexpr int infoLineCount = 36361;
+inline constexpr int infoLineBase = 36303;     // info line i (1..10) at 36303 + 59 i
+inline constexpr int printPermission = 36952;
+inline constexpr int pageBreakChar = 36953;
+}  // namespace offset
+
+inline constexpr int kTitleSlot = 31;
+inline constexpr int kTitleLineSlot = 41;
+inline constexpr int kSectionTitleSlot = 41;
+inline constexpr int kInfoLineSlot = 59;
+
+// Line kinds and markup codes.
+inline constexpr uint8_t kCellLineAttrs = 0x1B;  // cell line of attribute, character, count runs
+inline constexpr uint8_t kCellLinePlain = 0x00;  // cell line of character, count runs
+inline constexpr uint8_t kLiteralMark = 0x01;
+inline constexpr uint8_t kLineEnd = 0x0D;
+inline constexpr uint8_t kTab = 0x09;
+inline constexpr uint8_t kFormFeed = 0x0C;
+inline constexpr uint8_t kBoldOn = 6, kBoldOff = 5, kItalicOn = 16, kItalicOff = 17, kUnderlineOn = 3, kUnderlineOff = 4;
+
+// What the document allows: printing, and printing and sending to a file.
+inline constexpr uint8_t kPrintOnly = 1;
+inline constexpr uint8_t kPrintAndFile = 2;
+
+// A text line that begins with kScreenOnlyTag is shown but never printed or sent; one that begins
+// with kProgramTag names a program, and the page shows it from behind the first "]" after the tag.
+inline constexpr std::string_view kScreenOnlyTag = "-C-";
+inline constexpr std::string_view kProgramTag = "[X";
+
+// How much of the start of a text line the page hides: the screen-only tag, or a program line's
+// tag up to and with its "]" (the whole line when the tag is not closed); 0 for any other line.
+constexpr std::size_t HiddenPrefixLength(std::string_view text) {
+  if (text.starts_with(kScreenOnlyTag)) return kScreenOnlyTag.size();
+  if (!text.starts_with(kProgramTag)) return 0;
+  const std::size_t close = text.find(']', kProgramTag.size());
+  return close == std::string_view::npos ? text.size() : close + 1;
+}
+
+}  // namespace document

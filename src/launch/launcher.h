@@ -1,9 +1,0 @@
-// The program launcher menu over the program lines on screen.
-#pragma once
-
-namespace launch {
-
-// Offers the program lines of the page and runs the one the reader picks.
-void LauncherMenu();
-
-}  // namespace launch

@@ -1,0 +1,14 @@
+// The text window: lines of the document drawn on their rows from the view's top line.
+#pragma once
+
+namespace page {
+
+// Paints all 80 cells of row r with line n in the current scheme, marked when the marked block
+// holds it. Never moves the cursor.
+void DrawLine(int n, int r);
+// DrawLine for every text row, rows 2 to the row above the bottom row, from topLine.
+void DrawPage();
+// The status rows and the whole text window, as after any pop-up or prompt.
+void RedrawView();
+
+}  // namespace page

@@ -1,0 +1,26 @@
+// The status rows around the text window, bottom-row messages, and small writing services.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace status {
+
+void InitStatus();  // no help hint
+// Whether the top row offers F1: only when the help file was found.
+void ShowHelpHint(bool shown);
+
+// Redraws the top row and the bottom row completely, then the position. Never moves the cursor.
+void DrawStatusLine();
+// The last visible line and the percentage on the bottom row, the section name on the top row.
+void ShowPosition();
+void ShowSectionName(int k);
+// The text on the bottom row in messageAttr with ".  Press any key.  ", a key wait, then the
+// status rows again.
+void ShowMessage(std::string_view text);
+// Writes at the console cursor in the console's text attribute and moves the cursor behind the
+// text. Assumes the console window is the whole screen.
+void WriteAtCursor(std::string_view text);
+void ResetConsoleAttr();
+
+}  // namespace status

@@ -1,0 +1,38 @@
+# Checks that the source folders include one another only downward, along the floors
+#   platform -> toolkit -> document -> view -> commands -> app
+# and that every folder under src is one of them. Run as: cmake -DSOURCE_DIR=<src> -P floors.cmake
+cmake_policy(VERSION 3.25)
+get_filename_component(SOURCE_DIR ${SOURCE_DIR} ABSOLUTE)
+set(floors platform toolkit document view commands app)
+
+file(GLOB folders LIST_DIRECTORIES true RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*)
+foreach(folder ${folders})
+  if(IS_DIRECTORY ${SOURCE_DIR}/${folder} AND NOT folder IN_LIST floors)
+    message(SEND_ERROR "src/${folder} is on no floor")
+  endif()
+endforeach()
+
+set(faults 0)
+foreach(floor ${floors})
+  list(FIND floors ${floor} level)
+  file(GLOB_RECURSE sources ${SOURCE_DIR}/${floor}/*.h ${SOURCE_DIR}/${floor}/*.cc)
+  foreach(source ${sources})
+    # Tests may reach the whole program (the harness starts it as the program does).
+    if(source MATCHES "_test\\.cc$")
+      continue()
+    endif()
+    file(STRINGS ${source} includes REGEX "^#include \"[a-z_]+/")
+    foreach(line ${includes})
+      string(REGEX REPLACE "^#include \"([a-z_]+)/.*" "\\1" target ${line})
+      list(FIND floors ${target} targetLevel)
+      if(targetLevel GREATER level)
+        file(RELATIVE_PATH shown ${SOURCE_DIR} ${source})
+        message(SEND_ERROR "${shown} includes upward: ${line}")
+        math(EXPR faults "${faults} + 1")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(faults GREATER 0)
+  message(FATAL_ERROR "${faults} upward includes")
+endif()
