@@ -42,12 +42,12 @@ void StartViewer() {
 
 // The state a repeat reads: the missing text over the whole document, from its first line.
 void PrepareRepeat() {
-  search::searchText = std::string(kMissing);
-  search::searchKey = input::UpperCase(kMissing);
-  search::globalSearch = true;
-  search::searchFirst = 1;
-  search::searchLast = document::LineCount();
-  search::resumeLine = 0;
+  search::state.searchText = std::string(kMissing);
+  search::state.searchKey = input::UpperCase(kMissing);
+  search::state.globalSearch = true;
+  search::state.searchFirst = 1;
+  search::state.searchLast = document::LineCount();
+  search::state.resumeLine = 0;
 }
 
 void BM_FindTextMissesWholeDocument(benchmark::State& state) {

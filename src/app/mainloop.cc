@@ -72,7 +72,7 @@ enum class Scroll { kUp, kDown };
 // Moves the text window's rows by one through the console; the row that comes free is blank in
 // the text attribute until the caller draws into it.
 void ScrollTextWindow(Scroll direction) {
-  dos::SetTextAttr(schemes::scheme.text);
+  dos::SetTextAttr(schemes::state.scheme.text);
   dos::SetWindow(1, 2, bios::kColumns, Rows() - 1);
   if (direction == Scroll::kDown) {
     dos::InsertLine();
@@ -124,7 +124,7 @@ void NextScheme() {
 void NewSearch() { search::FindText(false); }
 
 void RepeatSearch() {
-  if (!search::searchText.empty()) search::FindText(true);
+  if (!search::state.searchText.empty()) search::FindText(true);
 }
 
 void SendText() {
@@ -273,13 +273,13 @@ void RunCommand(std::span<const KeyCommand> table, uint8_t key) {
 void MainLoop() {
   for (;;) {
     uint8_t key = input::ReadUpperKey();
-    bool extended = input::extendedKey;
+    bool extended = input::state.extendedKey;
     if (extended && key == input::kF10) {
       key = 'M';
       extended = false;
-    } else if (search::enterRepeats) {
-      search::enterRepeats = !extended && key == kEnter;
-      if (search::enterRepeats) key = 'R';
+    } else if (search::state.enterRepeats) {
+      search::state.enterRepeats = !extended && key == kEnter;
+      if (search::state.enterRepeats) key = 'R';
     }
     RunCommand(extended ? std::span<const KeyCommand>(kExtendedCommands) : kOrdinaryCommands, key);
     status::ShowPosition();

@@ -182,7 +182,7 @@ TEST(CurrentSectionTest, WithoutSectionsIsTheWholeDocument) {
 class MarkedBlockTest : public testing::Test {
  protected:
   void SetUp() override { StartNumbered(200); }
-  static bool RowMarked(int row) { return headless::AttrAt(1, row) == schemes::markedAttr; }
+  static bool RowMarked(int row) { return headless::AttrAt(1, row) == schemes::state.markedAttr; }
 };
 
 TEST_F(MarkedBlockTest, GrowsFromTheLastVisibleLine) {
@@ -264,7 +264,7 @@ TEST_P(NextSchemeTest, AltCCyclesRedrawsAndDerivesTheMessageColour) {
   StartNumbered(30, 25, {}, "@title Test\n@scheme " + std::to_string(c.from));
   Press({Extended(input::kAltC)});
   EXPECT_EQ(document::HeaderByte(document::offset::schemeNumber), c.to);
-  EXPECT_EQ(schemes::messageAttr, c.messageAttr);
+  EXPECT_EQ(schemes::state.messageAttr, c.messageAttr);
   EXPECT_EQ(headless::AttrAt(1, 1), c.statusBar);
   EXPECT_EQ(headless::AttrAt(1, 2), c.text);
   EXPECT_EQ(headless::AttrAt(80, 25), c.statusBar);
@@ -279,7 +279,7 @@ TEST(NextSchemeTest, DoesNothingOnMonochrome) {
   viewer_testing::StartViewer(harness::NumberedLines(30, "@scheme 4"), 25, "mda", 7);
   Press({Extended(input::kAltC)});
   EXPECT_EQ(document::HeaderByte(document::offset::schemeNumber), 4);
-  EXPECT_EQ(schemes::scheme.statusBar, 0x70);
+  EXPECT_EQ(schemes::state.scheme.statusBar, 0x70);
 }
 
 struct RepeatCase {
@@ -291,10 +291,10 @@ class EnterRepeatsTest : public testing::TestWithParam<RepeatCase> {};
 
 TEST_P(EnterRepeatsTest, OnlyEnterAndF10KeepTheFlag) {
   StartNumbered(30);
-  search::searchText = "LINE";
-  search::enterRepeats = true;
+  search::state.searchText = "LINE";
+  search::state.enterRepeats = true;
   Press({GetParam().key});
-  EXPECT_EQ(search::enterRepeats, GetParam().stillRepeats);
+  EXPECT_EQ(search::state.enterRepeats, GetParam().stillRepeats);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, EnterRepeatsTest,

@@ -53,15 +53,15 @@ std::optional<int> ReadInteger(std::string_view text) {
 [[noreturn]] void RejectSchemeArgument() {
   dos::WriteStandardOutput(kInvalidScheme);
   popups::CursorOn();
-  screen::SetBlinking(screen::DisplayClass);
+  screen::SetBlinking(screen::state.displayClass);
   dos::Terminate(0);
 }
 
 void ChooseFixedAttrs() {
-  search::foundAttr = screen::IsColourDisplay() ? kFoundColour : kFoundMono;
+  search::state.foundAttr = screen::IsColourDisplay() ? kFoundColour : kFoundMono;
   schemes::DeriveMessageAttr();
-  const bool sameBackground = (kMarkedAttr & 0xF0) == (schemes::scheme.text & 0xF0);
-  schemes::markedAttr = sameBackground ? kMarkedOnSameBackground : kMarkedAttr;
+  const bool sameBackground = (kMarkedAttr & 0xF0) == (schemes::state.scheme.text & 0xF0);
+  schemes::state.markedAttr = sameBackground ? kMarkedOnSameBackground : kMarkedAttr;
 }
 
 void ShowFirstScreen() {
@@ -101,20 +101,20 @@ void StartModules() {
 void StartUp() {
   window::KeepConsoleAttr();
   window::PrepareScreen();
-  search::globalSearch = true;
+  search::state.globalSearch = true;
   view_state::view.savedTop = 0;
   document::AttachPackage(document::builtInPackage);
   ApplySchemeArgument();
-  search::searchText.clear();
+  search::state.searchText.clear();
   view_state::view.sideOffset = 0;
-  dos::SetTextAttr(schemes::scheme.text);
+  dos::SetTextAttr(schemes::state.scheme.text);
   ChooseFixedAttrs();
   help::FindHelpFile();
   status::ShowHelpHint(help::HelpFound());
   popups::FillRect(1, 1, bios::kColumns, window::Rows(), kBlankAttrFg, kBlankAttrBg, ' ');
   popups::CursorOff();
   view_state::view.topLine = 1;
-  section_menu::selectedSection = 1;
+  section_menu::state.selectedSection = 1;
   NormaliseSectionTitles();
   bios::SetModeChangeHandler(resize::ScreenChanged);
   ShowFirstScreen();

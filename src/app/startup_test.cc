@@ -49,12 +49,12 @@ class SchemeArgumentTest : public testing::TestWithParam<ArgumentCase> {};
 TEST_P(SchemeArgumentTest, ChoosesTheScheme) {
   const ArgumentCase& c = GetParam();
   StartViewer(harness::NumberedLines(30, "@scheme 2"), 25, c.adapter, c.videoMode, c.args);
-  const schemes::ColourScheme chosen = schemes::scheme;
+  const schemes::ColourScheme chosen = schemes::state.scheme;
   schemes::SelectScheme(c.expectedScheme);
-  EXPECT_EQ(chosen.text, schemes::scheme.text);
-  EXPECT_EQ(chosen.italic, schemes::scheme.italic);
-  EXPECT_EQ(chosen.statusBar, schemes::scheme.statusBar);
-  EXPECT_EQ(headless::AttrAt(1, 1), schemes::scheme.statusBar);
+  EXPECT_EQ(chosen.text, schemes::state.scheme.text);
+  EXPECT_EQ(chosen.italic, schemes::state.scheme.italic);
+  EXPECT_EQ(chosen.statusBar, schemes::state.scheme.statusBar);
+  EXPECT_EQ(headless::AttrAt(1, 1), schemes::state.scheme.statusBar);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SchemeArgumentTest, ChosenSchemeBecomesCurrentForAltCAndMessages) {
   StartViewer(harness::NumberedLines(30, "@scheme 2"), 25, "vga", 3, {"4"});
   EXPECT_EQ(document::HeaderByte(document::offset::schemeNumber), 4);
-  EXPECT_EQ(schemes::messageAttr, 0x0F);
+  EXPECT_EQ(schemes::state.messageAttr, 0x0F);
   Press({Extended(input::kAltC)});
   EXPECT_EQ(document::HeaderByte(document::offset::schemeNumber), 5);
 }
@@ -121,7 +121,7 @@ TEST(PrepareScreenTest, DisplayClassAndBrightBackgrounds) {
   for (const Case& c : {Case{"vga", 3, 3, true}, Case{"cga", 3, 2, true}, Case{"mda", 7, 1, false},
                         Case{"vga", 2, 1, false}}) {
     StartViewer(harness::NumberedLines(10), 25, c.adapter, c.mode);
-    EXPECT_EQ(screen::DisplayClass, c.displayClass) << c.adapter << " " << c.mode;
+    EXPECT_EQ(screen::state.displayClass, c.displayClass) << c.adapter << " " << c.mode;
     EXPECT_EQ(bios::BrightBackgrounds(), c.bright) << c.adapter << " " << c.mode;
     EXPECT_FALSE(CursorVisible());
   }
@@ -129,17 +129,17 @@ TEST(PrepareScreenTest, DisplayClassAndBrightBackgrounds) {
 
 TEST(StartUpTest, FixedAttributesFollowTheDisplay) {
   StartNumbered(10);
-  EXPECT_EQ(search::foundAttr, 0x30);
-  EXPECT_EQ(schemes::markedAttr, 0x70);
+  EXPECT_EQ(search::state.foundAttr, 0x30);
+  EXPECT_EQ(schemes::state.markedAttr, 0x70);
   StartViewer(harness::NumberedLines(10, "@scheme 7"), 25, "mda", 7);
-  EXPECT_EQ(search::foundAttr, 0x70);
-  EXPECT_EQ(schemes::messageAttr, 0x0F);
+  EXPECT_EQ(search::state.foundAttr, 0x70);
+  EXPECT_EQ(schemes::state.messageAttr, 0x0F);
 }
 
 TEST(StartUpTest, MarkedTextOnTheTextBackgroundBecomesLightGrey) {
   StartNumbered(10, 25, {}, "@scheme 1\n@own-scheme 07 71 7F 7E 7B");
-  EXPECT_EQ(schemes::scheme.text, 0x71);
-  EXPECT_EQ(schemes::markedAttr, 0x07);
+  EXPECT_EQ(schemes::state.scheme.text, 0x71);
+  EXPECT_EQ(schemes::state.markedAttr, 0x07);
 }
 
 TEST(StartUpTest, StartStateAndMargin) {
@@ -147,9 +147,9 @@ TEST(StartUpTest, StartStateAndMargin) {
   EXPECT_EQ(document::MarginBlanks(), "     ");
   EXPECT_EQ(view_state::view.topLine, 1);
   EXPECT_EQ(view_state::view.savedTop, 0);
-  EXPECT_TRUE(search::globalSearch);
-  EXPECT_TRUE(search::searchText.empty());
-  EXPECT_EQ(dos::TextAttr(), schemes::scheme.text);
+  EXPECT_TRUE(search::state.globalSearch);
+  EXPECT_TRUE(search::state.searchText.empty());
+  EXPECT_EQ(dos::TextAttr(), schemes::state.scheme.text);
   EXPECT_EQ(harness::Trimmed(2), "     Line 1");
 }
 

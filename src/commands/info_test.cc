@@ -117,8 +117,8 @@ TEST_P(InfoCloseTest, AnyKeyGivesThePageBackCellForCellWithTheCursor) {
   EXPECT_EQ(after.startLine & 0x2F, cursor.startLine & 0x2F);
   EXPECT_EQ(after.endLine & 0x0F, cursor.endLine & 0x0F);
   EXPECT_EQ(view_state::view.topLine, top);
-  EXPECT_EQ(popups::popUpDepth, 0);
-  EXPECT_EQ(dos::TextAttr(), schemes::scheme.text);
+  EXPECT_EQ(popups::state.popUpDepth, 0);
+  EXPECT_EQ(dos::TextAttr(), schemes::state.scheme.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, InfoCloseTest,

@@ -26,16 +26,15 @@
 
 namespace print {
 
+PrintState state;
+
+namespace {
+
 PrinterKind printerKind = PrinterKind::kEpson;
 PrinterCommands printerCommands;
-int16_t pageLength = 66;
 bool pauseAfterPage = false;
 uint16_t pageNumber = 1;
 uint16_t linesOnPage = 0;
-bool altLineDrawing = false;
-bool continueAnswer = true;
-
-namespace {
 
 using input::kEsc;
 
@@ -81,7 +80,7 @@ constexpr std::string_view kHpPageLengthStart = "\x1B&l";
 constexpr std::string_view kHpPageLengthEnd = "P";
 constexpr std::string_view kEpsonPageLength = "\x1B" "C";
 
-// What ends a full page: six empty lines on HP, which make the page pageLength lines; a form feed
+// What ends a full page: six empty lines on HP, which make the page state.pageLength lines; a form feed
 // on Epson.
 constexpr std::string_view kHpPageEnd = "\r\n\r\n\r\n\r\n\r\n\r\n";
 
@@ -108,11 +107,11 @@ PrinterCommand CommandOf(std::string_view bytes) {
 }
 
 std::string PageLengthCommand(PrinterKind kind) {
-  if (kind == PrinterKind::kEpson) return std::string(kEpsonPageLength) + static_cast<char>(pageLength);
-  return std::string(kHpPageLengthStart) + std::to_string(pageLength) + std::string(kHpPageLengthEnd);
+  if (kind == PrinterKind::kEpson) return std::string(kEpsonPageLength) + static_cast<char>(state.pageLength);
+  return std::string(kHpPageLengthStart) + std::to_string(state.pageLength) + std::string(kHpPageLengthEnd);
 }
 
-int BodyLines() { return pageLength - kLinesNotInBody; }
+int BodyLines() { return state.pageLength - kLinesNotInBody; }
 
 // ---- The questions ----
 
@@ -142,15 +141,15 @@ std::optional<int16_t> ReadNumber(std::string_view text) {
   return static_cast<int16_t>(value);
 }
 
-// Asks for the page length offering pageLength; false when the reader cancelled. A refused answer
-// is kept in pageLength to be offered again (66 for an answer that is no number).
+// Asks for the page length offering state.pageLength; false when the reader cancelled. A refused answer
+// is kept in state.pageLength to be offered again (66 for an answer that is no number).
 bool AskPageLength(bool& accepted) {
   std::string text;
   uint8_t endKey = 0;
-  question::BottomPrompt(kPageLengthPrompt, std::to_string(pageLength), text, endKey);
+  question::BottomPrompt(kPageLengthPrompt, std::to_string(state.pageLength), text, endKey);
   if (endKey == kEsc) return false;
   const std::optional<int16_t> number = ReadNumber(std::string_view(text).substr(0, kPageLengthCharacters));
-  pageLength = number.value_or(kDefaultPageLength);
+  state.pageLength = number.value_or(kDefaultPageLength);
   accepted = number && *number >= kShortestPage && *number <= kLongestPage;
   return true;
 }
@@ -174,8 +173,8 @@ bool StartNextPage() {
   ++pageNumber;
   if (pauseAfterPage) {
     dos::PrinterFlush();
-    AskYesNo("Continue with next page", continueAnswer);
-    if (!continueAnswer) return false;
+    AskYesNo("Continue with next page", state.continueAnswer);
+    if (!state.continueAnswer) return false;
     ShowPrintingNotice();
   }
   PrintPageHeader();
@@ -222,7 +221,7 @@ bool PrintLines(const range::OutputRange& chosen) {
 }
 
 void FillLastPage() {
-  for (int k = kHeaderLines + linesOnPage; k < pageLength; ++k) Send(kLineEnd);
+  for (int k = kHeaderLines + linesOnPage; k < state.pageLength; ++k) Send(kLineEnd);
 }
 
 void PrintJob(const range::OutputRange& chosen) {
@@ -248,12 +247,12 @@ void RunJob() {
   const std::optional<PrinterKind> kind = AskPrinterKind();
   if (!kind) return;
   printerKind = *kind;
-  pageLength = kDefaultPageLength;
+  state.pageLength = kDefaultPageLength;
   const std::optional<range::OutputRange> chosen = AskRangeAndPageLength();
   if (!chosen) return;
   pauseAfterPage = false;
   AskYesNo("Pause after each page", pauseAfterPage);
-  AskYesNo("Use alternative line drawing characters", altLineDrawing);
+  AskYesNo("Use alternative line drawing characters", state.altLineDrawing);
   SetUpPrinterCommands(printerKind);
   resize::WhileRedrawing(RedrawWithPrintingNotice, [&chosen] { PrintJob(*chosen); });
   status::DrawStatusLine();
@@ -264,12 +263,12 @@ void RunJob() {
 void InitPrint() {
   printerKind = PrinterKind::kEpson;
   printerCommands = PrinterCommands{};
-  pageLength = kDefaultPageLength;
+  state.pageLength = kDefaultPageLength;
   pauseAfterPage = false;
   pageNumber = 1;
   linesOnPage = 0;
-  altLineDrawing = false;
-  continueAnswer = true;
+  state.altLineDrawing = false;
+  state.continueAnswer = true;
 }
 
 void PrintText() {
@@ -315,7 +314,7 @@ bool PrintOutputChar(char ch, int n) {
     return true;
   }
   const auto* drawing = std::ranges::find(kAltLineDrawing, ch, &LineDrawing::ch);
-  if (altLineDrawing && drawing != kAltLineDrawing.end()) {
+  if (state.altLineDrawing && drawing != kAltLineDrawing.end()) {
     Send(drawing->replacement);
     return true;
   }

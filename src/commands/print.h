@@ -24,15 +24,13 @@ struct PrinterCommands {
 };
 
 // The job under way.
-extern PrinterKind printerKind;
-extern PrinterCommands printerCommands;
-extern int16_t pageLength;      // 66 at the start of a job, then the reader's answer, 13 to 199
-extern bool pauseAfterPage;
-extern uint16_t pageNumber;
-extern uint16_t linesOnPage;    // body lines on the page so far
+struct PrintState {
+  int16_t pageLength = 66;      // 66 at the start of a job, then the reader's answer, 13 to 199
+  bool altLineDrawing = false;     // line-drawing characters sent as "-", "|" and "+"
+  bool continueAnswer = true;     // at "Continue with next page"
+};
+extern PrintState state;
 // Kept for the whole run: the last answers, offered again.
-extern bool altLineDrawing;     // line-drawing characters sent as "-", "|" and "+"
-extern bool continueAnswer;     // at "Continue with next page"
 
 void InitPrint();  // altLineDrawing N, continueAnswer Y
 

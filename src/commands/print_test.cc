@@ -153,7 +153,7 @@ TEST_F(Printing, ThePageLengthQuestion) {
     // Refused: the range question takes W and Esc ends the page-length question. Accepted: the
     // pause question ignores both.
     const std::string printed = Print({{'W'}, {kEsc}, {'\r'}, {'\r'}});
-    EXPECT_EQ(print::pageLength, c.pageLength) << c.typed;
+    EXPECT_EQ(print::state.pageLength, c.pageLength) << c.typed;
     EXPECT_EQ(printed.empty(), !c.accepted) << c.typed;
     fs::remove(Printed());
   }
@@ -204,7 +204,7 @@ TEST_F(Printing, AlternativeLineDrawingReplacesLinesAndCornersOnlyAndIsKept) {
   const std::string opening = std::string(kEpson66) + Header(1);
   Start("@text\n\u250C\u2500\u252C\u2500\u2510\u2502\u2551\u2550\u2554\u255D\u253C\u2552\n");
   EXPECT_EQ(PrintWhole('E', "", 'N', 'Y').substr(opening.size(), 14), "+-\xC2-+||-+++\xD5\r\n");
-  EXPECT_TRUE(print::altLineDrawing);
+  EXPECT_TRUE(print::state.altLineDrawing);
   fs::remove(Printed());
   EXPECT_EQ(PrintWhole('E', "", 'N', '\r').substr(opening.size(), 14), "+-\xC2-+||-+++\xD5\r\n");
   fs::remove(Printed());
@@ -232,7 +232,7 @@ TEST_F(Printing, PausingAsksBeforeEachNextPageAndKeepsTheAnswer) {
   PushKeys({{'E'}, {'W'}});
   headless::PushText("13");
   EXPECT_EQ(Print({{'\r'}, {'Y'}, {'N'}, {'x'}, {'x'}, {'\r'}, {'x'}, {'n'}}), page1 + Header(2) + Lines(2, 2) + "\f");
-  EXPECT_FALSE(print::continueAnswer);
+  EXPECT_FALSE(print::state.continueAnswer);
   EXPECT_EQ(harness::Trimmed(25).substr(0, 4), " L: ");
   fs::remove(Printed());
   PrintWhole('E', "13", 'Y');

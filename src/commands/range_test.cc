@@ -61,7 +61,7 @@ TEST_P(RangeAnswers, GiveTheirRange) {
   // The question is gone: the status rows are back, the cursor hidden, the console in the text colour.
   EXPECT_EQ(harness::Trimmed(25).substr(0, 4), " L: ");
   EXPECT_GE(bios::ReadCursor().startLine, 0x20);
-  EXPECT_EQ(dos::TextAttr(), schemes::scheme.text);
+  EXPECT_EQ(dos::TextAttr(), schemes::state.scheme.text);
 }
 
 using Range = std::pair<int, int>;
@@ -86,8 +86,8 @@ TEST(RangeQuestion, StandsOnTheBottomRowWithTheCursorOnItsOffer) {
   viewer_testing::StartNumbered(100);
   UntilKeysRunOut([] { range::ChooseOutputRange(); });
   EXPECT_EQ(headless::RowText(25), std::string(kQuestion) + std::string(80 - kQuestion.size(), ' '));
-  EXPECT_EQ(headless::AttrAt(1, 25), schemes::messageAttr);
-  EXPECT_EQ(headless::AttrAt(80, 25), schemes::messageAttr);
+  EXPECT_EQ(headless::AttrAt(1, 25), schemes::state.messageAttr);
+  EXPECT_EQ(headless::AttrAt(80, 25), schemes::state.messageAttr);
   const bios::CursorState cursor = bios::ReadCursor();
   EXPECT_EQ(cursor.column + 1, static_cast<int>(kQuestion.size()) - 1);
   EXPECT_EQ(headless::CharAt(cursor.column + 1, 25), 'S');

@@ -23,14 +23,7 @@
 
 namespace search {
 
-std::string searchText;
-std::string searchKey;
-bool globalSearch = true;
-uint16_t searchFirst = 0;
-uint16_t searchLast = 0;
-uint16_t resumeLine = 0;
-bool enterRepeats = false;
-uint8_t foundAttr = 0x30;
+SearchState state;
 
 namespace {
 
@@ -48,7 +41,7 @@ constexpr int kPollEvery = 80;      // lines between two looks at the keyboard
 constexpr int kLinesAboveHit = 10;
 constexpr uint8_t kMessageFg = 14, kMessageBg = 0;
 constexpr int kUnsuccessfulPause = 1500;  // milliseconds
-// The messages of a search that found nothing, by [repeat][globalSearch].
+// The messages of a search that found nothing, by [repeat][state.globalSearch].
 constexpr std::array<std::array<std::string_view, 2>, 2> kUnsuccessful{{
     {"- Local search unsuccessful -", "- Global search unsuccessful -"},
     {"- Repeat (local) search unsuccessful -", "- Repeat (global) search unsuccessful -"},
@@ -59,14 +52,14 @@ constexpr int kSideContext = 8;
 
 // ---- The Global/Local question ----
 
-// Asks global or local, keeps the answer in globalSearch and sets the range from it; false when
+// Asks global or local, keeps the answer in state.globalSearch and sets the range from it; false when
 // the reader cancelled with Esc.
 bool AskScope() {
-  const std::string text = std::string(kScopeQuestion) + (globalSearch ? "G " : "L ");
+  const std::string text = std::string(kScopeQuestion) + (state.globalSearch ? "G " : "L ");
   const uint8_t answer = question::AskOnBottomRow(text, kScopeAnswers);
-  if (answer == 'G' || answer == 'L') globalSearch = answer == 'G';
-  searchFirst = static_cast<uint16_t>(globalSearch ? 1 : view_state::CurrentSectionFirst());
-  searchLast = static_cast<uint16_t>(globalSearch ? document::LineCount() : view_state::CurrentSectionLast());
+  if (answer == 'G' || answer == 'L') state.globalSearch = answer == 'G';
+  state.searchFirst = static_cast<uint16_t>(state.globalSearch ? 1 : view_state::CurrentSectionFirst());
+  state.searchLast = static_cast<uint16_t>(state.globalSearch ? document::LineCount() : view_state::CurrentSectionLast());
   return answer != kEsc;
 }
 
@@ -80,7 +73,7 @@ struct Hit {
 
 enum class ScanEnd { kHit, kNone, kAbandoned };
 
-void DrawSearching() { screen::WriteText(1, window::BottomRow(), schemes::messageAttr, kSearching); }
+void DrawSearching() { screen::WriteText(1, window::BottomRow(), schemes::state.messageAttr, kSearching); }
 
 void RedrawWithSearching() {
   page::RedrawView();
@@ -89,36 +82,36 @@ void RedrawWithSearching() {
 
 // Share of the range before line n, in whole percent rounded half away from zero.
 int PercentBefore(int n) {
-  const long done = long(n - searchFirst) * 100;
-  const long size = long(searchLast) - searchFirst + 1;
+  const long done = long(n - state.searchFirst) * 100;
+  const long size = long(state.searchLast) - state.searchFirst + 1;
   return static_cast<int>((2 * done + size) / (2 * size));
 }
 
 void ShowPercent(int n) {
   std::array<char, 16> text{};
   std::snprintf(text.data(), text.size(), "%3d%%", PercentBefore(n));
-  screen::WriteText(kPercentColumn, window::BottomRow(), schemes::messageAttr, text.data());
+  screen::WriteText(kPercentColumn, window::BottomRow(), schemes::state.messageAttr, text.data());
 }
 
 // Takes one waiting key, if any; true when it is Esc.
 bool EscWaiting() {
   if (!dos::KeyAvailable()) return false;
   const uint8_t key = input::ReadKeyCode();
-  return key == kEsc && !input::extendedKey;
+  return key == kEsc && !input::state.extendedKey;
 }
 
-// The position (from 1) of searchKey in the line's upper-cased plain text; 0 when absent.
+// The position (from 1) of state.searchKey in the line's upper-cased plain text; 0 when absent.
 int FindKey(const decode::PlainLine& plain) {
-  if (searchKey.empty()) return 0;
-  const std::size_t at = input::UpperCase(plain.text()).find(searchKey);
+  if (state.searchKey.empty()) return 0;
+  const std::size_t at = input::UpperCase(plain.text()).find(state.searchKey);
   return at == std::string::npos ? 0 : static_cast<int>(at) + 1;
 }
 
-// Scans lines start to searchLast; the keyboard and the percentage only on every 80th line, and
+// Scans lines start to state.searchLast; the keyboard and the percentage only on every 80th line, and
 // not on the first line of a repeat.
 ScanEnd Scan(int start, bool repeat, Hit& hit) {
   DrawSearching();
-  for (int n = start; n <= searchLast; ++n) {
+  for (int n = start; n <= state.searchLast; ++n) {
     if (n % kPollEvery == 0 && !(repeat && n == start)) {
       if (EscWaiting()) return ScanEnd::kAbandoned;
       ShowPercent(n);
@@ -157,7 +150,7 @@ std::array<int, 255> ShownColumns(const decode::PlainLine& plain) {
 bool FoundSpan(const Hit& hit, const std::array<int, 255>& columns, int& first, int& last) {
   first = 0;
   last = 0;
-  for (std::size_t i = 0; i < searchKey.size(); ++i) {
+  for (std::size_t i = 0; i < state.searchKey.size(); ++i) {
     const int col = columns[hit.position - 1 + i];
     if (col == 0) continue;
     if (first == 0) first = col;
@@ -195,16 +188,16 @@ int OffsetShowing(const Hit& hit, const std::array<int, 255>& columns, int first
 // The character a plain-text character shows as on screen.
 uint8_t ShownAs(char ch) { return ch == document::kFormFeed ? ' ' : static_cast<uint8_t>(ch); }
 
-// Rewrites in foundAttr the cells that show found characters, each with its own character.
+// Rewrites in state.foundAttr the cells that show found characters, each with its own character.
 void HighlightFound(const Hit& hit, const std::array<int, 255>& columns, int row) {
   const int s = view_state::view.sideOffset;
-  for (std::size_t i = 0; i < searchKey.size(); ++i) {
+  for (std::size_t i = 0; i < state.searchKey.size(); ++i) {
     const std::size_t at = hit.position - 1 + i;
     if (columns[at] == 0 || !ColumnShown(columns[at], s, kColumns)) continue;
     const int col = columns[at] - s;
     const uint8_t ch = popups::CharAt(col, row);
     if (ch != ShownAs(hit.plain.chars[at])) continue;
-    screen::WriteText(col, row, foundAttr, {reinterpret_cast<const char*>(&ch), 1});
+    screen::WriteText(col, row, state.foundAttr, {reinterpret_cast<const char*>(&ch), 1});
   }
 }
 
@@ -212,7 +205,7 @@ void HighlightFound(const Hit& hit, const std::array<int, 255>& columns, int row
 // found text needs, and the found characters are highlighted.
 void ShowHit(const Hit& hit) {
   view_state::ViewState& view = view_state::view;
-  resumeLine = static_cast<uint16_t>(hit.line + 1);
+  state.resumeLine = static_cast<uint16_t>(hit.line + 1);
   view.topLine = static_cast<uint16_t>(hit.line > kLinesAboveHit ? hit.line - kLinesAboveHit : 1);
   const std::array<int, 255> columns = ShownColumns(hit.plain);
   int first, last;
@@ -222,42 +215,42 @@ void ShowHit(const Hit& hit) {
 }
 
 void ShowUnsuccessful(bool repeat) {
-  screen::WriteText(1, window::BottomRow(), schemes::scheme.text, screen::RepeatChar(' ', kColumns));
-  screen::WriteCentred(1, kColumns, window::BottomRow(), kMessageFg, kMessageBg, kUnsuccessful[repeat][globalSearch]);
+  screen::WriteText(1, window::BottomRow(), schemes::state.scheme.text, screen::RepeatChar(' ', kColumns));
+  screen::WriteCentred(1, kColumns, window::BottomRow(), kMessageFg, kMessageBg, kUnsuccessful[repeat][state.globalSearch]);
   dos::Pause(kUnsuccessfulPause);
 }
 
 // A repeat goes on behind the last hit, never before the range: before any hit, and after a new
 // search whose range lies behind the last hit, it starts at the range's first line.
-int RepeatStart() { return std::max(resumeLine, searchFirst); }
+int RepeatStart() { return std::max(state.resumeLine, state.searchFirst); }
 
 // The prompt and the question of a new search; false when the reader cancelled either.
 bool AskNewSearch() {
   std::string text;
   uint8_t endKey = 0;
-  question::BottomPrompt(kFindPrompt, searchText, text, endKey);
-  searchText = text.substr(0, kMaxSearchText);
-  enterRepeats = endKey != kEsc;
+  question::BottomPrompt(kFindPrompt, state.searchText, text, endKey);
+  state.searchText = text.substr(0, kMaxSearchText);
+  state.enterRepeats = endKey != kEsc;
   if (endKey == kEsc) return false;
-  searchKey = input::UpperCase(searchText);
+  state.searchKey = input::UpperCase(state.searchText);
   return AskScope();
 }
 
 }  // namespace
 
 void InitSearch() {
-  searchText.clear();
-  searchKey.clear();
-  globalSearch = true;
-  searchFirst = searchLast = resumeLine = 0;
-  enterRepeats = false;
-  foundAttr = 0x30;
+  state.searchText.clear();
+  state.searchKey.clear();
+  state.globalSearch = true;
+  state.searchFirst = state.searchLast = state.resumeLine = 0;
+  state.enterRepeats = false;
+  state.foundAttr = 0x30;
 }
 
 void FindText(bool repeat) {
   if (!repeat && !AskNewSearch()) return;
   Hit hit{};
-  const ScanEnd end = resize::WhileRedrawing(RedrawWithSearching, [&] { return Scan(repeat ? RepeatStart() : searchFirst, repeat, hit); });
+  const ScanEnd end = resize::WhileRedrawing(RedrawWithSearching, [&] { return Scan(repeat ? RepeatStart() : state.searchFirst, repeat, hit); });
   if (end == ScanEnd::kAbandoned) {
     page::RedrawView();
     return;

@@ -8,14 +8,17 @@
 namespace search {
 
 // The search state of the run; it survives every command.
-extern std::string searchText;  // as the reader typed it, at most 37 characters; empty: no search yet
-extern std::string searchKey;   // searchText upper-cased (a to z only)
-extern bool globalSearch;       // the whole document (true) or the current section
-extern uint16_t searchFirst;    // the range of the last new search, inclusive
-extern uint16_t searchLast;
-extern uint16_t resumeLine;     // the line after the last hit; 0 before any hit
-extern bool enterRepeats;       // Enter repeats the last search
-extern uint8_t foundAttr;       // the attribute of highlighted found text
+struct SearchState {
+  std::string searchText;  // as the reader typed it, at most 37 characters; empty: no search yet
+  std::string searchKey;   // searchText upper-cased (a to z only)
+  bool globalSearch = true;       // the whole document (true) or the current section
+  uint16_t searchFirst = 0;    // the range of the last new search, inclusive
+  uint16_t searchLast = 0;
+  uint16_t resumeLine = 0;     // the line after the last hit; 0 before any hit
+  bool enterRepeats = false;       // Enter repeats the last search
+  uint8_t foundAttr = 0x30;       // the attribute of highlighted found text
+};
+extern SearchState state;
 
 void InitSearch();
 

@@ -88,7 +88,7 @@ void RunUntilBreak() {
 std::vector<int> HighlightedColumns(int row) {
   std::vector<int> cols;
   for (int col = 1; col <= bios::kColumns; ++col) {
-    if (headless::AttrAt(col, row) == search::foundAttr) cols.push_back(col);
+    if (headless::AttrAt(col, row) == search::state.foundAttr) cols.push_back(col);
   }
   return cols;
 }
@@ -105,8 +105,8 @@ TEST(SearchRepeatTest, NewSearchStartsAtTheRangeStartAndRepeatsGoOnBehindTheHit)
   StartViewer(Document(200, {{3, "an apple"}, {30, "apple and APPLE"}, {60, "the Apple"}}));
   Find("apple");
   EXPECT_EQ(view.topLine, 1);
-  EXPECT_EQ(search::resumeLine, 4);
-  EXPECT_TRUE(search::enterRepeats);
+  EXPECT_EQ(search::state.resumeLine, 4);
+  EXPECT_TRUE(search::state.enterRepeats);
   Repeat();
   EXPECT_EQ(view.topLine, 20);
   // Other commands leave the search state alone; a second occurrence on the hit line is skipped.
@@ -119,7 +119,7 @@ TEST(SearchRepeatTest, NewSearchStartsAtTheRangeStartAndRepeatsGoOnBehindTheHit)
   // F again with the same text starts over at the first line of the range.
   Find("");
   EXPECT_EQ(view.topLine, 1);
-  EXPECT_EQ(search::resumeLine, 4);
+  EXPECT_EQ(search::state.resumeLine, 4);
 }
 
 TEST(SearchRepeatTest, EnterRightAfterASearchRepeatsIt) {
@@ -134,7 +134,7 @@ TEST(SearchRepeatTest, EnterRightAfterASearchRepeatsIt) {
   headless::PushKey(kEnter);
   RunLoop();
   EXPECT_EQ(view.topLine, 49);
-  EXPECT_FALSE(search::enterRepeats);
+  EXPECT_FALSE(search::state.enterRepeats);
 }
 
 TEST(SearchRepeatTest, RepeatPastTheLastHitFailsAndKeepsTheView) {
@@ -144,7 +144,7 @@ TEST(SearchRepeatTest, RepeatPastTheLastHitFailsAndKeepsTheView) {
   const uint64_t before = headless::ClockMilliseconds();
   Repeat();
   EXPECT_EQ(view.topLine, 40);
-  EXPECT_EQ(search::resumeLine, 51);
+  EXPECT_EQ(search::state.resumeLine, 51);
   EXPECT_EQ(headless::ClockMilliseconds() - before, kPause);
   EXPECT_EQ(BottomRow().substr(0, 4), " L: ");
 }
@@ -153,7 +153,7 @@ TEST(SearchRepeatTest, EmptyTextFailsAndThenRepeatDoesNothing) {
   StartViewer(Document(50, {}));
   Find("");
   EXPECT_EQ(headless::ClockMilliseconds(), kPause);
-  EXPECT_TRUE(search::enterRepeats);
+  EXPECT_TRUE(search::state.enterRepeats);
   Repeat();
   headless::PushKey(kCtrlL);
   RunLoop();
@@ -168,8 +168,8 @@ TEST(SearchRepeatTest, RepeatNeverScansBeforeTheRangeOfTheLastNewSearch) {
   ASSERT_EQ(view.topLine, 1);
   view.topLine = 100;
   Find("", 'L');
-  EXPECT_EQ(search::searchFirst, 100);
-  EXPECT_EQ(search::searchLast, 150);
+  EXPECT_EQ(search::state.searchFirst, 100);
+  EXPECT_EQ(search::state.searchLast, 150);
   Repeat();
   EXPECT_EQ(view.topLine, 100);
   EXPECT_EQ(headless::ClockMilliseconds(), 2 * kPause);
@@ -183,11 +183,11 @@ TEST(SearchCaseTest, OnlyLettersAToZAreCaseBlind) {
   };
   for (const Case& c : {Case{"abc", 2}, Case{"ABC", 2}, Case{"\x84", 6}, Case{"\x8e", 4}, Case{"\x84 UPPER", 0}}) {
     // The editor cannot type characters from 128: the text is proposed and taken with Enter.
-    search::searchText = c.text;
+    search::state.searchText = c.text;
     view.topLine = 1;
-    search::resumeLine = 0;
+    search::state.resumeLine = 0;
     Find("");
-    EXPECT_EQ(search::resumeLine, c.line == 0 ? 0 : c.line + 1) << c.text;
+    EXPECT_EQ(search::state.resumeLine, c.line == 0 ? 0 : c.line + 1) << c.text;
   }
 }
 
@@ -230,9 +230,9 @@ TEST_P(HighlightColumnTest, MarksTheCellsThatShowTheFoundText) {
   const ColumnCase& c = GetParam();
   StartViewer(Document(20, {{5, c.line}}, "@title Test\n@margin 2"));
   // Proposed and taken with Enter: the editor cannot type a form feed.
-  search::searchText = c.text;
+  search::state.searchText = c.text;
   Find("");
-  ASSERT_EQ(search::resumeLine, 6);
+  ASSERT_EQ(search::state.resumeLine, 6);
   EXPECT_EQ(HighlightedColumns(6), c.highlighted);
   EXPECT_EQ(view.sideOffset, 0);
 }
@@ -269,7 +269,7 @@ TEST_P(SidewaysHitTest, ScrollsOnlyAsFarAsTheFoundTextNeeds) {
   view.sideOffset = static_cast<uint8_t>(c.startOffset);
   page::DrawPage();
   Find("needle");
-  ASSERT_EQ(search::resumeLine, 6);
+  ASSERT_EQ(search::state.resumeLine, 6);
   EXPECT_EQ(view.sideOffset, c.offset);
   EXPECT_EQ(HighlightedColumns(6), Span(c.firstHighlighted, 6));
   EXPECT_EQ(headless::RowText(6).substr(c.firstHighlighted - 1, 6), "needle");
@@ -297,7 +297,7 @@ TEST(SearchScanTest, ShowsThePercentageOnEvery80thLine) {
     for (int i = 0; i < c.discarded; ++i) headless::PushKey('x');
     RunUntilBreak();
     EXPECT_EQ(BottomRow().substr(0, 18), c.shown);
-    EXPECT_EQ(headless::AttrAt(14, 25), schemes::messageAttr);
+    EXPECT_EQ(headless::AttrAt(14, 25), schemes::state.messageAttr);
   }
 }
 
@@ -328,7 +328,7 @@ TEST(SearchScanTest, EscDuringTheScanAbandonsItSilently) {
   headless::PushKey(kEsc);
   RunLoop();
   EXPECT_EQ(view.topLine, 7);
-  EXPECT_EQ(search::resumeLine, 0);
+  EXPECT_EQ(search::state.resumeLine, 0);
   EXPECT_EQ(headless::ClockMilliseconds(), 0u);
   EXPECT_EQ(BottomRow().substr(0, 4), " L: ");
   EXPECT_EQ(harness::Trimmed(2), "filler 7");
@@ -336,32 +336,32 @@ TEST(SearchScanTest, EscDuringTheScanAbandonsItSilently) {
   PushFind("needle");
   headless::PushExtended(kEsc);
   RunLoop();
-  EXPECT_EQ(search::resumeLine, 301);
+  EXPECT_EQ(search::state.resumeLine, 301);
 }
 
 TEST(SearchQuestionTest, EscAtThePromptKeepsTheTextAndStopsRepeating) {
   StartViewer(Document(100, {{50, "needle"}}));
   Find("needle");
-  ASSERT_TRUE(search::enterRepeats);
+  ASSERT_TRUE(search::state.enterRepeats);
   headless::PushKey('F');
   headless::PushText("other");
   headless::PushKey(kEsc);
   RunLoop();
-  EXPECT_EQ(search::searchText, "needle");
-  EXPECT_FALSE(search::enterRepeats);
+  EXPECT_EQ(search::state.searchText, "needle");
+  EXPECT_FALSE(search::state.enterRepeats);
   EXPECT_EQ(headless::ClockMilliseconds(), 0u);
 }
 
 TEST(SearchQuestionTest, EscAtTheScopeQuestionSetsTheRangeButDoesNotScan) {
   StartViewer(Document(150, {{60, "needle"}}, "@title Test", {{"A", 1}, {"B", 50}, {"C", 100}}));
-  search::globalSearch = false;
+  search::state.globalSearch = false;
   view.topLine = 55;
   Find("needle", kEsc);
-  EXPECT_TRUE(search::enterRepeats);
-  EXPECT_FALSE(search::globalSearch);
-  EXPECT_EQ(search::searchFirst, 50);
-  EXPECT_EQ(search::searchLast, 99);
-  EXPECT_EQ(search::resumeLine, 0);
+  EXPECT_TRUE(search::state.enterRepeats);
+  EXPECT_FALSE(search::state.globalSearch);
+  EXPECT_EQ(search::state.searchFirst, 50);
+  EXPECT_EQ(search::state.searchLast, 99);
+  EXPECT_EQ(search::state.resumeLine, 0);
   EXPECT_EQ(view.topLine, 55);
   EXPECT_EQ(BottomRow().substr(0, 4), " L: ");
 }
@@ -369,13 +369,13 @@ TEST(SearchQuestionTest, EscAtTheScopeQuestionSetsTheRangeButDoesNotScan) {
 TEST(SearchQuestionTest, ScopeQuestionOffersTheLastAnswerUnderTheCursor) {
   StartViewer(Document(30, {}));
   for (const bool global : {true, false}) {
-    search::globalSearch = global;
+    search::state.globalSearch = global;
     headless::PushKey('F');
     headless::PushKey(kEnter);
     RunLoop();
     EXPECT_EQ(BottomRow().substr(0, 31), std::string(" <G>lobal or <L>ocal search? ") + (global ? "G " : "L "));
     EXPECT_EQ(popups::CursorCol(), 30);
-    EXPECT_EQ(headless::AttrAt(30, 25), schemes::messageAttr);
+    EXPECT_EQ(headless::AttrAt(30, 25), schemes::state.messageAttr);
   }
 }
 
@@ -389,20 +389,20 @@ TEST(SearchQuestionTest, ScopeQuestionTakesGAndLInAnyCaseAndIgnoresOtherKeys) {
   headless::PushExtended('G');  // a scan code, not the letter
   headless::PushKey('l');
   RunLoop();
-  EXPECT_FALSE(search::globalSearch);
-  EXPECT_EQ(search::resumeLine, 61);
+  EXPECT_FALSE(search::state.globalSearch);
+  EXPECT_EQ(search::state.resumeLine, 61);
   view.topLine = 55;
   Find("", 'g');
-  EXPECT_TRUE(search::globalSearch);
-  EXPECT_EQ(search::resumeLine, 21);
+  EXPECT_TRUE(search::state.globalSearch);
+  EXPECT_EQ(search::state.resumeLine, 21);
 }
 
 TEST(SearchQuestionTest, LocalSearchWithoutSectionsCoversTheWholeDocument) {
   StartViewer(Document(300, {{299, "needle"}}));
   view.topLine = 100;
   Find("needle", 'L');
-  EXPECT_EQ(search::searchFirst, 1);
-  EXPECT_EQ(search::searchLast, 300);
+  EXPECT_EQ(search::state.searchFirst, 1);
+  EXPECT_EQ(search::state.searchLast, 300);
   EXPECT_EQ(view.topLine, 289);
 }
 
@@ -433,7 +433,7 @@ TEST_F(BottomPromptTest, EndsWithTheStatusRowsAndTheCursorHiddenAtTheTopLeft) {
   EXPECT_EQ(BottomRow().substr(0, 4), " L: ");
   EXPECT_EQ(popups::CursorCol(), 1);
   EXPECT_EQ(popups::CursorRow(), 1);
-  EXPECT_EQ(dos::TextAttr(), schemes::scheme.text);
+  EXPECT_EQ(dos::TextAttr(), schemes::state.scheme.text);
   EXPECT_EQ(bios::ReadCursor().startLine & 0x20, 0x20);
 }
 

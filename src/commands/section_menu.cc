@@ -19,9 +19,7 @@
 
 namespace section_menu {
 
-uint8_t selectedSection = 1;
-MenuColours menuColours;
-MenuLayout menuLayout;
+MenuState state;
 
 namespace {
 
@@ -78,7 +76,7 @@ void ChooseColours() {
     if (MenuStyle() > kLastMenuStyle) document::DocHeader[document::offset::menuStyle] = kResetMenuStyle;
     attrs = SchemeOfStyle(MenuStyle());
   }
-  menuColours = {attrs.normal, attrs.highlight, uint8_t(attrs.normal & 0x0F), uint8_t(attrs.normal >> 4)};
+  state.colours = {attrs.normal, attrs.highlight, uint8_t(attrs.normal & 0x0F), uint8_t(attrs.normal >> 4)};
 }
 
 // ---- Layout ---------------------------------------------------------------------------------------
@@ -113,7 +111,7 @@ void CutTitles() {
 
 // c1, c2 and the top row for the section count n.
 void ComputeColumnSplit(int n) {
-  MenuLayout& l = menuLayout;
+  MenuLayout& l = state.layout;
   if (n <= kMaxOneColumnSections) {
     l.columns = 1;
     l.c1 = l.c2 = uint8_t(n);
@@ -138,8 +136,8 @@ void ComputeLayout() {
   if (n > kMaxTwoColumnSections) CutTitles();
   ComputeColumnSplit(n);
   const int halfWidth = TitleWidth() / 2;
-  const std::array<uint8_t, 3>& centres = kColumnCentres[menuLayout.columns - 1];
-  for (int c = 0; c < 3; ++c) menuLayout.columnStart[c] = centres[c] == 0 ? 0 : uint8_t(centres[c] - halfWidth);
+  const std::array<uint8_t, 3>& centres = kColumnCentres[state.layout.columns - 1];
+  for (int c = 0; c < 3; ++c) state.layout.columnStart[c] = centres[c] == 0 ? 0 : uint8_t(centres[c] - halfWidth);
 }
 
 // ---- Drawing --------------------------------------------------------------------------------------
@@ -177,7 +175,7 @@ const MarginBars& BarsOfStyle(uint8_t style) {
 // Writes the runs from col on; returns the column behind them.
 int DrawBar(int col, int row, const Bar& bar) {
   for (const BarRun& run : bar) {
-    screen::WriteText(col, row, menuColours.normal, screen::RepeatChar(run.ch, run.count));
+    screen::WriteText(col, row, state.colours.normal, screen::RepeatChar(run.ch, run.count));
     col += run.count;
   }
   return col;
@@ -187,7 +185,7 @@ int DrawBar(int col, int row, const Bar& bar) {
 void DrawTitleBlockRow(int row, uint8_t middle) {
   const MarginBars& bars = BarsOfStyle(MenuStyle());
   const int middleCol = DrawBar(1, row, bars.left);
-  screen::WriteText(middleCol, row, menuColours.normal, screen::RepeatChar(middle, kMiddleWidth));
+  screen::WriteText(middleCol, row, state.colours.normal, screen::RepeatChar(middle, kMiddleWidth));
   DrawBar(middleCol + kMiddleWidth, row, bars.right);
 }
 
@@ -201,13 +199,13 @@ void DrawTitleBlock() {
   DrawTitleBlockRow(1, kUpperHalf);
   for (int k = 1; k <= count; ++k) {
     DrawTitleBlockRow(k + 1, kBlank);
-    screen::WriteCentred(1, bios::kColumns, k + 1, kTitleLineColour, menuColours.bg, TitleLine(k));
+    screen::WriteCentred(1, bios::kColumns, k + 1, kTitleLineColour, state.colours.bg, TitleLine(k));
   }
   DrawTitleBlockRow(count + 2, kLowerHalf);
 }
 
 void DrawEntry(int k, screen::Attr attr) {
-  const MenuLayout& l = menuLayout;
+  const MenuLayout& l = state.layout;
   const int column = k <= l.c1 ? 0 : k <= l.c2 ? 1 : 2;
   const std::array<int, 3> before{0, l.c1, l.c2};
   screen::WriteText(l.columnStart[column], l.top + k - before[column], attr, document::SectionTitle(k));
@@ -215,12 +213,12 @@ void DrawEntry(int k, screen::Attr attr) {
 
 void DrawMenu() {
   const int rows = window::Rows();
-  screen::DrawFrame(1, 1, bios::kColumns, rows, menuColours.fg, menuColours.bg, kSingleFrame);
+  screen::DrawFrame(1, 1, bios::kColumns, rows, state.colours.fg, state.colours.bg, kSingleFrame);
   DrawTitleBlock();
-  for (int k = 1; k <= document::SectionCount(); ++k) DrawEntry(k, menuColours.normal);
-  DrawEntry(selectedSection, menuColours.highlight);
-  screen::WriteCentred(1, bios::kColumns, rows, menuColours.fg, menuColours.bg, kHint);
-  dos::SetTextAttr(menuColours.normal);
+  for (int k = 1; k <= document::SectionCount(); ++k) DrawEntry(k, state.colours.normal);
+  DrawEntry(state.selectedSection, state.colours.highlight);
+  screen::WriteCentred(1, bios::kColumns, rows, state.colours.fg, state.colours.bg, kHint);
+  dos::SetTextAttr(state.colours.normal);
 }
 
 void LayOutAndDraw() {
@@ -229,7 +227,7 @@ void LayOutAndDraw() {
 }
 
 void FillRectNormal(int x1, int y1, int x2, int y2) {
-  popups::FillRect(x1, y1, x2, y2, menuColours.fg, menuColours.bg, kBlank);
+  popups::FillRect(x1, y1, x2, y2, state.colours.fg, state.colours.bg, kBlank);
 }
 
 // ---- Quitting -------------------------------------------------------------------------------------
@@ -255,8 +253,8 @@ void ClearQuitBox() {
 void DrawQuitQuestion() {
   const int m = QuitMiddleRow();
   ClearQuitBox();
-  screen::DrawFrame(kQuitLeft, m - 1, kQuitRight, m + 5, menuColours.fg, menuColours.bg, kDoubleFrame);
-  screen::WriteText(kQuitTextCol, m + 2, menuColours.normal, kQuitText);
+  screen::DrawFrame(kQuitLeft, m - 1, kQuitRight, m + 5, state.colours.fg, state.colours.bg, kDoubleFrame);
+  screen::WriteText(kQuitTextCol, m + 2, state.colours.normal, kQuitText);
 }
 
 void RedrawWithQuitQuestion() {
@@ -276,7 +274,7 @@ bool IsOneOf(uint8_t key, const std::array<uint8_t, 2>& answers) {
 uint8_t ReadQuitAnswer() {
   for (;;) {
     const uint8_t key = input::ReadUpperKey();
-    if (!input::extendedKey && (IsOneOf(key, kQuitAnswers) || IsOneOf(key, kStayAnswers))) return key;
+    if (!input::state.extendedKey && (IsOneOf(key, kQuitAnswers) || IsOneOf(key, kStayAnswers))) return key;
   }
 }
 
@@ -322,19 +320,19 @@ int Last(int) { return Count(); }
 int Stay(int s) { return s; }
 // Two columns: to the same row of the other column, or the last section when that row is empty.
 int OtherColumn(int s) {
-  const int c1 = menuLayout.c1;
+  const int c1 = state.layout.c1;
   return s <= c1 ? std::min(s + c1, Count()) : s - c1;
 }
 // Three columns, round the columns leftwards (column 1 goes to column 3).
 int ColumnToLeft(int s) {
-  const int c1 = menuLayout.c1, c2 = menuLayout.c2;
+  const int c1 = state.layout.c1, c2 = state.layout.c2;
   if (s <= c1) return std::min(s + c2, Count());
   return s <= c2 ? s - c1 : s - c2 + c1;
 }
 // Three columns, round the columns rightwards (column 3 goes to column 1). From column 1 the
 // move is not bounded: the last row of a longer column 1 reaches the top of column 3.
 int ColumnToRight(int s) {
-  const int c1 = menuLayout.c1, c2 = menuLayout.c2;
+  const int c1 = state.layout.c1, c2 = state.layout.c2;
   if (s <= c1) return s + c1;
   return s <= c2 ? std::min(s - c1 + c2, Count()) : s - c2;
 }
@@ -357,8 +355,8 @@ constexpr std::array kExtendedKeys{
 void MoveHighlight(uint8_t scan) {
   const auto entry = std::ranges::find(kExtendedKeys, scan, &ExtendedKey::scan);
   if (entry == kExtendedKeys.end()) return;
-  const Move move = entry->byColumns[menuLayout.columns - 1];
-  selectedSection = uint8_t(move(selectedSection));
+  const Move move = entry->byColumns[state.layout.columns - 1];
+  state.selectedSection = uint8_t(move(state.selectedSection));
 }
 
 Closing ActOnOrdinaryKey(uint8_t key) {
@@ -370,15 +368,15 @@ Closing ActOnOrdinaryKey(uint8_t key) {
 Closing RunKeys() {
   for (;;) {
     const uint8_t key = input::ReadUpperKey();
-    DrawEntry(selectedSection, menuColours.normal);
+    DrawEntry(state.selectedSection, state.colours.normal);
     Closing closing = Closing::kNone;
-    if (input::extendedKey) {
+    if (input::state.extendedKey) {
       MoveHighlight(key);
     } else {
       closing = ActOnOrdinaryKey(key);
     }
     if (closing != Closing::kNone) return closing;
-    DrawEntry(selectedSection, menuColours.highlight);
+    DrawEntry(state.selectedSection, state.colours.highlight);
   }
 }
 
@@ -386,7 +384,7 @@ Closing RunKeys() {
 void Close(Closing closing) {
   popups::CursorOff();
   const bool accepted = closing == Closing::kAccepted;
-  if (accepted) view_state::view.topLine = document::SectionStart(selectedSection);
+  if (accepted) view_state::view.topLine = document::SectionStart(state.selectedSection);
   status::DrawStatusLine();
   view_state::UpdateBlock();
   page::DrawPage();
@@ -395,13 +393,13 @@ void Close(Closing closing) {
 }  // namespace
 
 void InitSectionMenu() {
-  selectedSection = 1;
-  menuColours = MenuColours{};
-  menuLayout = MenuLayout{};
+  state.selectedSection = 1;
+  state.colours = MenuColours{};
+  state.layout = MenuLayout{};
 }
 
 void SectionMenu() {
-  screen::SetBrightBackground(screen::DisplayClass);
+  screen::SetBrightBackground(screen::state.displayClass);
   ChooseColours();
   RedrawSectionMenu();
   const Closing closing = resize::WhileRedrawing(RedrawSectionMenu, RunKeys);

@@ -8,7 +8,6 @@
 
 namespace section_menu {
 
-extern uint8_t selectedSection;
 
 // The menu's two attributes, and the normal one split into its colours.
 struct MenuColours {
@@ -29,8 +28,12 @@ struct MenuLayout {
   uint8_t top = 0;
 };
 
-extern MenuColours menuColours;  // chosen each time the menu opens
-extern MenuLayout menuLayout;    // rebuilt on every drawing of the menu
+struct MenuState {
+  uint8_t selectedSection = 1;
+  MenuColours colours;  // chosen each time the menu opens
+  MenuLayout layout;    // rebuilt on every drawing of the menu
+};
+extern MenuState state;
 
 void InitSectionMenu();  // selectedSection = 1
 // Runs the menu until the reader accepts, cancels or quits (quitting ends the program).

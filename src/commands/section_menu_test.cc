@@ -22,8 +22,6 @@
 
 namespace {
 
-using section_menu::menuColours;
-using section_menu::menuLayout;
 
 constexpr uint8_t kEnter = 0x0D;
 constexpr uint8_t kEscape = 0x1B;
@@ -117,18 +115,18 @@ class LayoutTest : public testing::TestWithParam<LayoutCase> {};
 TEST_P(LayoutTest, PlacesEveryTitleInItsColumnAndRow) {
   const LayoutCase& c = GetParam();
   StartWithKeys(Document(c.sections, c.width), {});
-  EXPECT_EQ(menuLayout.columns, c.columns);
-  EXPECT_EQ(menuLayout.c1, c.c1);
-  EXPECT_EQ(menuLayout.c2, c.c2);
-  EXPECT_EQ(menuLayout.top, c.top);
-  for (int col = 0; col < c.columns; ++col) EXPECT_EQ(menuLayout.columnStart[col], c.starts[col]) << col;
+  EXPECT_EQ(section_menu::state.layout.columns, c.columns);
+  EXPECT_EQ(section_menu::state.layout.c1, c.c1);
+  EXPECT_EQ(section_menu::state.layout.c2, c.c2);
+  EXPECT_EQ(section_menu::state.layout.top, c.top);
+  for (int col = 0; col < c.columns; ++col) EXPECT_EQ(section_menu::state.layout.columnStart[col], c.starts[col]) << col;
   const int width = std::min(c.width, c.columns == 3 ? 22 : 40);
   const std::array<int, 3> before{0, c.c1, c.c2};
   for (int k = 1; k <= c.sections; ++k) {
     const int col = k <= c.c1 ? 0 : k <= c.c2 ? 1 : 2;
     const int row = c.top + k - before[col];
     EXPECT_EQ(TextAt(c.starts[col], row, width), Title(k, width)) << "section " << k;
-    EXPECT_EQ(headless::AttrAt(c.starts[col], row), k == 1 ? menuColours.highlight : menuColours.normal) << k;
+    EXPECT_EQ(headless::AttrAt(c.starts[col], row), k == 1 ? section_menu::state.colours.highlight : section_menu::state.colours.normal) << k;
   }
 }
 
@@ -147,7 +145,7 @@ TEST(SectionMenuLayoutTest, ThreeColumnsCutTitlesTo22ForTheRestOfTheRun) {
   StartWithKeys(Document(34, 30), {Key{'C'}});
   for (int k = 1; k <= 34; ++k) ASSERT_EQ(document::SectionTitle(k), Title(k, 22)) << k;
   ReopenWithKeys({});
-  EXPECT_EQ(menuLayout.columnStart, (std::array<uint8_t, 3>{6, 30, 54}));
+  EXPECT_EQ(section_menu::state.layout.columnStart, (std::array<uint8_t, 3>{6, 30, 54}));
   // The cut title ends at its field: the cell behind it is the menu's blank.
   EXPECT_EQ(TextAt(6, 9, 23), Title(1, 22) + " ");
   EXPECT_EQ(TextAt(30, 9, 23), Title(13, 22) + " ");
@@ -184,8 +182,8 @@ TEST_P(MenuStyleTest, ChoosesColoursAndMarginBars) {
   const StyleCase& c = GetParam();
   const std::string header = "@menu-colours 1E 4F\n@menu-style " + std::to_string(c.style) + "\n@title-line Guide";
   StartWithKeys(Document(3, 12, header), {kDown}, 25, c.adapter, c.videoMode);
-  EXPECT_EQ(menuColours.normal, c.normal);
-  EXPECT_EQ(menuColours.highlight, c.highlight);
+  EXPECT_EQ(section_menu::state.colours.normal, c.normal);
+  EXPECT_EQ(section_menu::state.colours.highlight, c.highlight);
   EXPECT_EQ(document::HeaderByte(document::offset::menuStyle), c.styleAfter);
   EXPECT_EQ(headless::RowText(1), c.leftBar + Repeat(0xDF, 41) + c.rightBar);
   EXPECT_EQ(headless::RowText(3), c.leftBar + Repeat(0xDC, 41) + c.rightBar);
@@ -220,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SectionMenuColoursTest, OpeningSwitchesBrightBackgroundsOnAgain) {
   StartWithKeys(Document(3), {Key{'C'}});
-  screen::SetBlinking(screen::DisplayClass);
+  screen::SetBlinking(screen::state.displayClass);
   ASSERT_FALSE(bios::BrightBackgrounds());
   ReopenWithKeys({});
   EXPECT_TRUE(bios::BrightBackgrounds());
@@ -250,7 +248,7 @@ TEST(SectionMenuTitleBlockTest, WithoutTitleLinesTheFrameTopStaysOnRowOne) {
   StartWithKeys(Document(3), {});
   EXPECT_EQ(headless::RowText(1), "\xDA" + Repeat(0xC4, 78) + "\xBF");
   EXPECT_EQ(headless::CharAt(1, 2), 0xB3);
-  EXPECT_EQ(headless::AttrAt(40, 1), menuColours.normal);
+  EXPECT_EQ(headless::AttrAt(40, 1), section_menu::state.colours.normal);
 }
 
 TEST(SectionMenuHintTest, StandsFromColumn4OnTheLastRowInsideTheFrameCorners) {
@@ -258,9 +256,9 @@ TEST(SectionMenuHintTest, StandsFromColumn4OnTheLastRowInsideTheFrameCorners) {
     StartWithKeys(Document(3), {}, rows);
     const std::string expected = "\xC0" + Repeat(0xC4, 2) + std::string(kHint) + Repeat(0xC4, 2) + "\xD9";
     EXPECT_EQ(headless::RowText(rows), expected) << rows;
-    EXPECT_EQ(headless::AttrAt(4, rows), menuColours.normal) << rows;
+    EXPECT_EQ(headless::AttrAt(4, rows), section_menu::state.colours.normal) << rows;
     EXPECT_EQ(headless::CharAt(1, rows - 1), 0xB3) << rows;
-    EXPECT_EQ(dos::TextAttr(), menuColours.normal) << rows;
+    EXPECT_EQ(dos::TextAttr(), section_menu::state.colours.normal) << rows;
   }
 }
 
@@ -279,21 +277,21 @@ class HighlightMoveTest : public testing::TestWithParam<MoveCase> {};
 TEST_P(HighlightMoveTest, MovesTheBarFromOneTitleToAnother) {
   const MoveCase& c = GetParam();
   StartWithKeys(Document(c.sections), {Key{'C'}});
-  section_menu::selectedSection = uint8_t(c.from);
+  section_menu::state.selectedSection = uint8_t(c.from);
   ReopenWithKeys({c.key});
-  EXPECT_EQ(section_menu::selectedSection, c.to);
+  EXPECT_EQ(section_menu::state.selectedSection, c.to);
   // Exactly one title is highlighted: the one the bar went to.
   int highlighted = 0;
   for (int row = 1; row <= 25; ++row) {
-    for (const int col : menuLayout.columnStart) {
-      if (col > 0 && headless::AttrAt(col, row) == menuColours.highlight) ++highlighted;
+    for (const int col : section_menu::state.layout.columnStart) {
+      if (col > 0 && headless::AttrAt(col, row) == section_menu::state.colours.highlight) ++highlighted;
     }
   }
   EXPECT_EQ(highlighted, 1);
-  const std::array<int, 3> before{0, menuLayout.c1, menuLayout.c2};
-  const int column = c.to <= menuLayout.c1 ? 0 : c.to <= menuLayout.c2 ? 1 : 2;
-  EXPECT_EQ(headless::AttrAt(menuLayout.columnStart[column], menuLayout.top + c.to - before[column]),
-            menuColours.highlight);
+  const std::array<int, 3> before{0, section_menu::state.layout.c1, section_menu::state.layout.c2};
+  const int column = c.to <= section_menu::state.layout.c1 ? 0 : c.to <= section_menu::state.layout.c2 ? 1 : 2;
+  EXPECT_EQ(headless::AttrAt(section_menu::state.layout.columnStart[column], section_menu::state.layout.top + c.to - before[column]),
+            section_menu::state.colours.highlight);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -345,7 +343,7 @@ class QuitTest : public testing::Test {
     EXPECT_EQ(headless::CharAt(21, m + 5), 0xC8);
     EXPECT_EQ(headless::CharAt(61, m + 5), 0xBC);
     EXPECT_EQ(TextAt(22, m + 2, 39), std::string(13, ' ') + "Quit ? (Y/N)" + std::string(14, ' '));
-    EXPECT_EQ(headless::AttrAt(35, m + 2), menuColours.normal);
+    EXPECT_EQ(headless::AttrAt(35, m + 2), section_menu::state.colours.normal);
   }
   std::string before;
 };
@@ -355,7 +353,7 @@ TEST_F(QuitTest, EscapeAsksInADoubleFrameAndIgnoresOtherKeys) {
   ExpectQuestionAt(11);
   // The box hides the titles behind it.
   EXPECT_EQ(TextAt(35, 14, 12), std::string(12, ' '));
-  EXPECT_EQ(section_menu::selectedSection, 2);
+  EXPECT_EQ(section_menu::state.selectedSection, 2);
 }
 
 TEST_F(QuitTest, QuestionSitsOneRowLowerUnderThreeTitleLines) {
@@ -372,7 +370,7 @@ TEST_F(QuitTest, NoOrEscapeGivesTheMenuBackUnchanged) {
 
 TEST_F(QuitTest, KeysGoOnAfterTheQuestionFromTheSameHighlight) {
   Open({Key{kEscape}, Key{'N'}, kDown, Key{kEnter}});
-  EXPECT_EQ(section_menu::selectedSection, 3);
+  EXPECT_EQ(section_menu::state.selectedSection, 3);
   EXPECT_EQ(view_state::view.topLine, 9);
 }
 
@@ -413,16 +411,16 @@ TEST(SectionMenuClosingTest, CancelKeepsTheViewButTheNextOpeningRemembersTheHigh
   EXPECT_EQ(view_state::view.topLine, 7);
   EXPECT_EQ(harness::Trimmed(2), "Line 7");
   ReopenWithKeys({});
-  EXPECT_EQ(section_menu::selectedSection, 4);
-  EXPECT_EQ(headless::AttrAt(35, 15), menuColours.highlight);
-  EXPECT_EQ(headless::AttrAt(35, 12), menuColours.normal);
+  EXPECT_EQ(section_menu::state.selectedSection, 4);
+  EXPECT_EQ(headless::AttrAt(35, 15), section_menu::state.colours.highlight);
+  EXPECT_EQ(headless::AttrAt(35, 12), section_menu::state.colours.normal);
 }
 
 TEST(SectionMenuClosingTest, StartUpResetsTheHighlightToTheFirstSection) {
   StartWithKeys(Document(5), {kEnd, Key{'C'}});
-  ASSERT_EQ(section_menu::selectedSection, 5);
+  ASSERT_EQ(section_menu::state.selectedSection, 5);
   StartWithKeys(Document(5), {});
-  EXPECT_EQ(section_menu::selectedSection, 1);
+  EXPECT_EQ(section_menu::state.selectedSection, 1);
 }
 
 // ---- A change of the screen's size -----------------------------------------------------------------
@@ -434,9 +432,9 @@ TEST(SectionMenuResizeTest, RedrawsTheMenuForTheNewRowCount) {
   EXPECT_EQ(window::Rows(), 50);
   EXPECT_EQ(TextAt(4, 50, int(kHint.size())), kHint);
   EXPECT_EQ(headless::RowText(25), "\xB3" + std::string(78, ' ') + "\xB3");
-  EXPECT_EQ(section_menu::selectedSection, 3);
-  EXPECT_EQ(headless::AttrAt(35, 15), menuColours.highlight);
-  EXPECT_EQ(headless::AttrAt(35, 13), menuColours.normal);
+  EXPECT_EQ(section_menu::state.selectedSection, 3);
+  EXPECT_EQ(headless::AttrAt(35, 15), section_menu::state.colours.highlight);
+  EXPECT_EQ(headless::AttrAt(35, 13), section_menu::state.colours.normal);
 }
 
 TEST(SectionMenuResizeTest, KeepsTheQuitQuestionShowing) {

@@ -21,9 +21,10 @@
 
 namespace sendfile {
 
-std::string sendFileName;
-
 namespace {
+
+// The file name last given (at most 37 characters), offered again the next time; used as typed.
+std::string sendFileName;
 
 using input::kEsc;
 
@@ -94,12 +95,12 @@ void PutMapped(char ch) {
 bool EscWaiting() {
   if (!dos::KeyAvailable()) return false;
   const uint8_t key = input::ReadKeyCode();
-  return key == kEsc && !input::extendedKey;
+  return key == kEsc && !input::state.extendedKey;
 }
 
 void DrawSendingNotice() {
   const std::string notice = std::string(kSendingNotice) + input::UpperCase(sendFileName) + " ";
-  screen::WriteText(1, window::Rows(), schemes::messageAttr, notice);
+  screen::WriteText(1, window::Rows(), schemes::state.messageAttr, notice);
 }
 
 void RedrawWithSendingNotice() {

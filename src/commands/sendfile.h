@@ -1,15 +1,9 @@
 // Sending a range of the document to a text file.
 #pragma once
 
-#include <string>
-
 namespace sendfile {
 
-// The file name last given at the file-name question (at most 37 characters), offered again the
-// next time; used as typed.
-extern std::string sendFileName;
-
-void InitSendFile();  // no file name yet
+void InitSendFile();  // no file name yet; the name given is offered again the next time
 // Asks for the range and the file name, then writes the range's output lines to the file: two
 // empty lines first, markup shown as "<" and ">", every line ended with CR LF. The file is written
 // under a name of its own beside the one given and takes its place only when it is complete, so a

@@ -198,7 +198,6 @@ TEST_F(SendToFile, TheNameGivenIsOfferedNextTimeAlsoAfterACancel) {
   viewer_testing::StartNumbered(2);
   WriteOld("kept.txt");
   Send("kept.txt", {{'n'}});
-  EXPECT_EQ(sendfile::sendFileName, "kept.txt");
   PushKeys({{'W'}, {'\r'}, {'y'}});
   sendfile::SendToFile();
   EXPECT_EQ(Contents(dir / "kept.txt"), "\r\n\r\nLine 1\r\nLine 2\r\n");

@@ -113,8 +113,8 @@ class DecodeTest : public ::testing::Test {
  private:
   void Start() {
     harness::StartClean();
-    schemes::scheme = {kText, kBold, kItalic, kUnderline, 0x70};
-    schemes::markedAttr = kMarked;
+    schemes::state.scheme = {kText, kBold, kItalic, kUnderline, 0x70};
+    schemes::state.markedAttr = kMarked;
     view_state::view = {};
     view_state::view.topLine = 1;
   }

@@ -7,13 +7,14 @@
 namespace platform::display {
 
 bool held = false;
-bool presented = false;
-uint64_t lastPresentMs = 0;
 std::array<backend::Scroll, backend::kMaxScrolls> scrolls;
 int scrollCount = 0;
-bool bellPending = false;
 
 namespace {
+
+bool presented = false;      // Present has run since Init
+uint64_t lastPresentMs = 0;  // host clock at the last Present
+bool bellPending = false;    // a bell was written to the console since the last Present
 
 constexpr uint8_t kCursorHidden = 0x20;  // start line bit 5
 constexpr int kMonoCellLines = 14;

@@ -11,12 +11,9 @@ namespace platform::display {
 inline constexpr int kPresentIntervalMs = 200;  // at most this often from the poll of long work
 
 extern bool held;              // the back end has the display: from Take until GiveBack
-extern bool presented;         // Present has run since Init
-extern uint64_t lastPresentMs;  // host clock at the last Present
 // The scrolls of the shown text memory since the last Present, handed to the back end with it.
 extern std::array<backend::Scroll, backend::kMaxScrolls> scrolls;
 extern int scrollCount;
-extern bool bellPending;  // a bell was written to the console since the last Present
 
 void Init();  // nothing presented yet, no scrolls noted; leaves `held` as it is
 void Take(int argc, char** argv);  // opens the back end

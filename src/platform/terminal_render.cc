@@ -16,14 +16,15 @@ namespace platform::terminal::render {
 
 std::array<uint8_t, bios::kTextMemoryBytes> shown;
 std::array<bool, bios::kMaxRows> stale;
-bool valid = false;
-int shownRows = 0;
-bool shownBrightBackgrounds = false;
-bool shownMonochrome = false;
 Palette palette = Palette::kNone;
 CursorShape cursorShape = CursorShape::kUnknown;
 
 namespace {
+
+bool valid = false;  // false: the next Present paints every row
+int shownRows = 0;
+bool shownBrightBackgrounds = false;
+bool shownMonochrome = false;
 
 using bios::kColumns;
 using bios::kRowBytes;

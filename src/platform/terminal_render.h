@@ -15,10 +15,6 @@ enum class CursorShape { kUnknown, kHidden, kUnderline, kBlock };
 
 extern std::array<uint8_t, bios::kTextMemoryBytes> shown;  // the cells on the terminal
 extern std::array<bool, bios::kMaxRows> stale;             // rows whose cells on the terminal are not known
-extern bool valid;                                         // false: the next Present paints every row
-extern int shownRows;
-extern bool shownBrightBackgrounds;
-extern bool shownMonochrome;
 extern Palette palette;          // the colours the terminal offers
 extern CursorShape cursorShape;  // as the terminal shows it
 

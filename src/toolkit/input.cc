@@ -12,10 +12,7 @@
 
 namespace input {
 
-bool extendedKey = false;
-bool insertMode = true;
-bool monoInput = false;
-bool consoleRetraceWait = false;
+InputState state;
 
 namespace {
 
@@ -70,7 +67,7 @@ void Restore(Edit& e) {
   RewriteField(e, e.maxLen - Length(e));
 }
 
-void ToggleInsert(Edit&) { insertMode = !insertMode; }
+void ToggleInsert(Edit&) { state.insertMode = !state.insertMode; }
 
 void Left(Edit& e) {
   if (e.pos == 1) return;
@@ -152,7 +149,7 @@ void Insert(Edit& e, char ch) {
 void Type(Edit& e, uint8_t key) {
   if (e.pos > e.maxLen) return;
   const char ch = static_cast<char>(key);
-  if (insertMode) {
+  if (state.insertMode) {
     Insert(e, ch);
   } else {
     Overwrite(e, ch);
@@ -162,10 +159,9 @@ void Type(Edit& e, uint8_t key) {
 }  // namespace
 
 void InitInput() {
-  extendedKey = false;
-  insertMode = true;
-  monoInput = bios::VideoMode() == bios::kMonoTextMode;
-  consoleRetraceWait = screen::CountEgaVgaAnswers() == 0;
+  state.extendedKey = false;
+  state.insertMode = true;
+  state.monoInput = bios::VideoMode() == bios::kMonoTextMode;
 }
 
 uint8_t ReadKeyCode() {
@@ -173,8 +169,8 @@ uint8_t ReadKeyCode() {
     dos::Idle();
   } while (!dos::KeyAvailable());
   const uint8_t ch = dos::ReadKey();
-  extendedKey = ch == 0;
-  return extendedKey ? dos::ReadKey() : ch;
+  state.extendedKey = ch == 0;
+  return state.extendedKey ? dos::ReadKey() : ch;
 }
 
 void ConsoleWriteAt(int col, int row, std::string_view text) {
@@ -183,7 +179,7 @@ void ConsoleWriteAt(int col, int row, std::string_view text) {
 }
 
 void SetEditCursor() {
-  if (monoInput) {
+  if (state.monoInput) {
     popups::SetCursorShape(kMonoCursorTop, kMonoCursorBottom);
   } else {
     popups::SetCursorShape(kColourCursorTop, kColourCursorBottom);
@@ -217,15 +213,15 @@ std::string EditLine(int col, int row, uint16_t maxLen, std::string_view initial
   bool firstKey = true;
   for (;;) {
     key = ReadKeyCode();
-    const bool editable = IsEditable(key, extendedKey);
+    const bool editable = IsEditable(key, state.extendedKey);
     if (firstKey && editable) DiscardProposal(e);
     firstKey = false;
     if (editable) {
       Type(e, key);
     } else {
-      RunKeyAction(e, key, extendedKey);
+      RunKeyAction(e, key, state.extendedKey);
     }
-    if (EndsEdit(key, extendedKey)) return e.text;
+    if (EndsEdit(key, state.extendedKey)) return e.text;
   }
 }
 
@@ -234,7 +230,7 @@ void PromptLine(int col, int row, uint8_t maxLen, std::string_view prompt, std::
   const uint8_t callerAttr = dos::TextAttr();
   dos::SetTextAttr(static_cast<uint8_t>((callerAttr & kBackgroundBits) | kWhite));
   dos::Write(prompt);
-  dos::SetTextAttr(monoInput ? kBlackOnGrey : kWhiteOnBlue);
+  dos::SetTextAttr(state.monoInput ? kBlackOnGrey : kWhiteOnBlue);
   dos::Write(std::string(maxLen, ' '));
   text = EditLine(col + static_cast<int>(prompt.size()), row, maxLen, text, key);
   dos::SetTextAttr(callerAttr);

@@ -37,11 +37,13 @@ enum ScanCode : uint8_t {
   kCtrlPgDn = 0x76,
 };
 
-extern bool extendedKey;  // the last key read was an extended key: its byte is a scan code
-extern bool insertMode;
-extern bool monoInput;
+struct InputState {
+  bool extendedKey = false;  // the last key read was an extended key: its byte is a scan code
+  bool insertMode = true;
+  bool monoInput = false;
+};
+extern InputState state;
 // The console output's retrace wait as InitInput chose it: on when no EGA or VGA probe answered.
-extern bool consoleRetraceWait;
 
 void InitInput();
 uint8_t ReadKeyCode();

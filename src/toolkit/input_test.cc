@@ -56,11 +56,11 @@ TEST(ReadKeyCode, GivesCharactersAndScanCodesWithTheFlag) {
   harness::StartClean();
   PushKeys("H<Up>\x1B");
   EXPECT_EQ(input::ReadKeyCode(), 'H');
-  EXPECT_FALSE(input::extendedKey);
+  EXPECT_FALSE(input::state.extendedKey);
   EXPECT_EQ(input::ReadKeyCode(), input::kUp);
-  EXPECT_TRUE(input::extendedKey);
+  EXPECT_TRUE(input::state.extendedKey);
   EXPECT_EQ(input::ReadKeyCode(), 27);
-  EXPECT_FALSE(input::extendedKey);
+  EXPECT_FALSE(input::state.extendedKey);
   EXPECT_THROW(input::ReadKeyCode(), headless::ScriptEnded);
 }
 
@@ -91,13 +91,13 @@ class EditLineTest : public ::testing::TestWithParam<EditCase> {};
 TEST_P(EditLineTest, EndsWithTheTextKeyCursorAndField) {
   const EditCase& c = GetParam();
   harness::StartClean();
-  input::insertMode = c.insert;
+  input::state.insertMode = c.insert;
   PushKeys(c.keys);
   uint8_t key = 0;
   const std::string text = input::EditLine(kFieldCol, kFieldRow, c.maxLen, c.initial, key);
   EXPECT_EQ(text, c.text);
   EXPECT_EQ(key, c.key);
-  EXPECT_EQ(input::extendedKey, c.extended);
+  EXPECT_EQ(input::state.extendedKey, c.extended);
   EXPECT_EQ(dos::WhereX(), c.cursorCol);
   EXPECT_EQ(dos::WhereY(), kFieldRow);
   EXPECT_EQ(headless::RowText(kFieldRow).substr(kFieldCol - 1, c.maxLen), c.field);
@@ -151,11 +151,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(EditLine, InsertModeCarriesOverToTheNextEdit) {
   harness::StartClean();
-  EXPECT_TRUE(input::insertMode);
+  EXPECT_TRUE(input::state.insertMode);
   PushKeys("<Ins><Enter>");
   uint8_t key = 0;
   input::EditLine(1, 1, 10, "", key);
-  EXPECT_FALSE(input::insertMode);
+  EXPECT_FALSE(input::state.insertMode);
   PushKeys("<Home>x<Enter>");
   EXPECT_EQ(input::EditLine(1, 1, 10, "abc", key), "xbc");
 }
@@ -186,7 +186,7 @@ TEST(PromptLine, ColoursThePromptAndFieldWhileEditingAndTheCallersAfter) {
 
 TEST(PromptLine, MonochromeFieldIsBlackOnGrey) {
   harness::StartClean(25, "mda", 7);
-  EXPECT_TRUE(input::monoInput);
+  EXPECT_TRUE(input::state.monoInput);
   PushKeys("");
   std::string text;
   uint8_t key = 0;
@@ -196,19 +196,17 @@ TEST(PromptLine, MonochromeFieldIsBlackOnGrey) {
   EXPECT_EQ(bios::ReadCursor().endLine, 13);
 }
 
-TEST(InitInput, ChoosesTheConsoleRetraceWaitByTheProbes) {
+TEST(InitInput, ChoosesMonochromeInputByTheModeAndStartsInInsertMode) {
   struct Case {
     const char* adapter;
     int mode;
     bool mono;
-    bool retraceWait;
   };
-  for (const Case c : {Case{"vga", 3, false, false}, Case{"cga", 3, false, true}, Case{"mda", 7, true, true},
-                       Case{"mcga", 3, false, false}, Case{"ega-mono", 7, true, false}}) {
+  for (const Case c : {Case{"vga", 3, false}, Case{"cga", 3, false}, Case{"mda", 7, true}, Case{"mcga", 3, false},
+                       Case{"ega-mono", 7, true}}) {
     harness::StartClean(25, c.adapter, c.mode);
-    EXPECT_EQ(input::monoInput, c.mono) << c.adapter;
-    EXPECT_EQ(input::consoleRetraceWait, c.retraceWait) << c.adapter;
-    EXPECT_TRUE(input::insertMode);
+    EXPECT_EQ(input::state.monoInput, c.mono) << c.adapter;
+    EXPECT_TRUE(input::state.insertMode);
   }
 }
 

@@ -11,14 +11,12 @@
 
 namespace popups {
 
-std::array<SaveRecord*, kMaxPopUps + 1> SaveStack{};
-uint8_t popUpDepth = 0;
-uint8_t refusedPopUps = 0;
-uint8_t cursorTopLine = 6;
-uint8_t shadowFg = 3;
-uint8_t shadowBg = 0;
+PopUpState state;
 
 namespace {
+
+uint8_t shadowFg = 3;
+uint8_t shadowBg = 0;
 
 constexpr int kCellBytes = 2;
 constexpr uint8_t kShapeLineMask = 0x0F;
@@ -27,7 +25,7 @@ constexpr uint8_t kMonoTopLine = 12, kColourTopLine = 6;
 constexpr uint8_t kMonoBottomLine = 13, kColourBottomLine = 7;
 constexpr int kFirstShadowStyle = 5, kLastShadowStyle = 9;
 
-bool MonochromeScreen() { return screen::videoBase == bios::kMonoSegment; }
+bool MonochromeScreen() { return screen::state.videoBase == bios::kMonoSegment; }
 
 int RectWidth(int x1, int x2) { return std::max(x2 - x1 + 1, 0); }
 
@@ -51,12 +49,12 @@ void DrawShadow(int x1, int y1, int x2, int y2) {
 }  // namespace
 
 void InitPopUps() {
-  SaveStack.fill(nullptr);
-  popUpDepth = 0;
-  refusedPopUps = 0;
+  state.saveStack.fill(nullptr);
+  state.popUpDepth = 0;
+  state.refusedPopUps = 0;
   shadowBg = 0;
   shadowFg = 3;
-  cursorTopLine = MonochromeScreen() ? kMonoTopLine : kColourTopLine;
+  state.cursorTopLine = MonochromeScreen() ? kMonoTopLine : kColourTopLine;
 }
 
 void SaveRect(int x1, int y1, int x2, int y2, uint8_t* buffer) {
@@ -118,17 +116,17 @@ void SetCursorShape(uint8_t topLine, uint8_t bottomLine) {
   }
 }
 
-void CursorOn() { SetCursorShape(cursorTopLine, MonochromeScreen() ? kMonoBottomLine : kColourBottomLine); }
+void CursorOn() { SetCursorShape(state.cursorTopLine, MonochromeScreen() ? kMonoBottomLine : kColourBottomLine); }
 void CursorOff() { SetCursorShape(0, 0); }
 
 void OpenPopUp(int x1, int y1, int x2, int y2, uint8_t fg, uint8_t bg, int style) {
-  if (popUpDepth == kMaxPopUps) {
-    ++refusedPopUps;
+  if (state.popUpDepth == kMaxPopUps) {
+    ++state.refusedPopUps;
     return;
   }
   const bool shadow = style >= kFirstShadowStyle && style <= kLastShadowStyle && x1 > 1;
   auto* record = new (dos::HeapAllocate(sizeof(SaveRecord))) SaveRecord{};
-  SaveStack[++popUpDepth] = record;
+  state.saveStack[++state.popUpDepth] = record;
   record->x1 = static_cast<uint8_t>(shadow ? x1 - 1 : x1);
   record->y1 = static_cast<uint8_t>(y1);
   record->x2 = static_cast<uint8_t>(x2);
@@ -142,18 +140,18 @@ void OpenPopUp(int x1, int y1, int x2, int y2, uint8_t fg, uint8_t bg, int style
 }
 
 void ClosePopUp() {
-  if (refusedPopUps > 0) {
-    --refusedPopUps;
+  if (state.refusedPopUps > 0) {
+    --state.refusedPopUps;
     return;
   }
-  if (popUpDepth == 0) return;
-  SaveRecord* record = SaveStack[popUpDepth];
+  if (state.popUpDepth == 0) return;
+  SaveRecord* record = state.saveStack[state.popUpDepth];
   RestoreRect(record->x1, record->y1, record->x2, record->y2, record->buffer);
   PlaceCursor(record->cursorCol, record->cursorRow);
   SetCursorShape(record->cursorTopLine, record->cursorBottomLine);
   dos::HeapFree(record->buffer, BufferBytes(*record));
   dos::HeapFree(record, sizeof(SaveRecord));
-  SaveStack[popUpDepth--] = nullptr;
+  state.saveStack[state.popUpDepth--] = nullptr;
 }
 
 }  // namespace popups

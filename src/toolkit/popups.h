@@ -14,12 +14,13 @@ struct SaveRecord {
 };
 
 inline constexpr int kMaxPopUps = 10;
-extern std::array<SaveRecord*, kMaxPopUps + 1> SaveStack;  // slots 1..10
-extern uint8_t popUpDepth;     // open pop-ups with a record, 0 to kMaxPopUps
-extern uint8_t refusedPopUps;  // OpenPopUp calls refused while the stack was full, not yet closed
-extern uint8_t cursorTopLine;
-extern uint8_t shadowFg;
-extern uint8_t shadowBg;
+struct PopUpState {
+  std::array<SaveRecord*, kMaxPopUps + 1> saveStack{};  // slots 1..10
+  uint8_t popUpDepth = 0;     // open pop-ups with a record, 0 to kMaxPopUps
+  uint8_t refusedPopUps = 0;  // OpenPopUp calls refused while the stack was full, not yet closed
+  uint8_t cursorTopLine = 6;
+};
+extern PopUpState state;
 
 void InitPopUps();
 

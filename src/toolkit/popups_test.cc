@@ -60,7 +60,7 @@ TEST_F(PopUpTest, CloseRestoresTheCellsAndTheCursorExactly) {
     const std::size_t heapBefore = dos::HeapTop();
 
     popups::OpenPopUp(8, 6, 72, 20, 15, 1, 1);
-    EXPECT_EQ(popups::popUpDepth, 1);
+    EXPECT_EQ(popups::state.popUpDepth, 1);
     EXPECT_EQ(CharAt(9, 6), 0xDA);
     popups::PlaceCursor(1, 1);
     popups::CursorOn();
@@ -72,7 +72,7 @@ TEST_F(PopUpTest, CloseRestoresTheCellsAndTheCursorExactly) {
     EXPECT_EQ(after.column, before.column);
     EXPECT_EQ(after.startLine, before.startLine) << int(c.top);
     EXPECT_EQ(after.endLine, before.endLine) << int(c.top);
-    EXPECT_EQ(popups::popUpDepth, 0);
+    EXPECT_EQ(popups::state.popUpDepth, 0);
     EXPECT_EQ(dos::HeapTop(), heapBefore);
   }
 }
@@ -82,14 +82,14 @@ TEST_F(PopUpTest, NestedPopUpsCloseInTwoStepsAndAThirdCloseChangesNothing) {
   popups::OpenPopUp(5, 5, 40, 15, 15, 1, 2);
   const std::vector<uint8_t> withFirst = Snapshot();
   popups::OpenPopUp(20, 10, 60, 20, 0, 7, 1);
-  EXPECT_EQ(popups::popUpDepth, 2);
+  EXPECT_EQ(popups::state.popUpDepth, 2);
   popups::ClosePopUp();
   EXPECT_EQ(Snapshot(), withFirst);
   popups::ClosePopUp();
   EXPECT_EQ(Snapshot(), page);
   popups::ClosePopUp();
   EXPECT_EQ(Snapshot(), page);
-  EXPECT_EQ(popups::popUpDepth, 0);
+  EXPECT_EQ(popups::state.popUpDepth, 0);
 }
 
 TEST_F(PopUpTest, ShadowStyleSavesTheShadowAndRecoloursItsCells) {
@@ -97,7 +97,7 @@ TEST_F(PopUpTest, ShadowStyleSavesTheShadowAndRecoloursItsCells) {
   const uint8_t besideChar = CharAt(9, 7);
   const uint8_t belowChar = CharAt(10, 21);
   popups::OpenPopUp(10, 6, 50, 20, 15, 1, 6);
-  const popups::SaveRecord& record = *popups::SaveStack[1];
+  const popups::SaveRecord& record = *popups::state.saveStack[1];
   EXPECT_EQ(record.x1, 9);
   EXPECT_EQ(record.y1, 6);
   EXPECT_EQ(record.x2, 50);
@@ -117,7 +117,7 @@ TEST_F(PopUpTest, ShadowStyleSavesTheShadowAndRecoloursItsCells) {
 TEST_F(PopUpTest, ShadowStyleAtColumnOneHasNoShadowAndDrawsItsStyleAsACharacter) {
   const std::vector<uint8_t> page = Snapshot();
   popups::OpenPopUp(1, 6, 50, 20, 15, 1, 6);
-  const popups::SaveRecord& record = *popups::SaveStack[1];
+  const popups::SaveRecord& record = *popups::state.saveStack[1];
   EXPECT_EQ(record.x1, 1);
   EXPECT_EQ(record.y2, 20);
   EXPECT_EQ(CharAt(2, 6), 0x06);
@@ -138,8 +138,8 @@ TEST_F(PopUpTest, AnEleventhPopUpIsRefusedAndEveryCloseStillMatchesItsOpen) {
   const std::size_t heapWithTen = dos::HeapTop();
   popups::OpenPopUp(40, 2, 79, 24, 0, 7, 2);
   popups::OpenPopUp(40, 2, 79, 24, 0, 7, 2);
-  EXPECT_EQ(popups::popUpDepth, popups::kMaxPopUps);
-  EXPECT_EQ(popups::refusedPopUps, 2);
+  EXPECT_EQ(popups::state.popUpDepth, popups::kMaxPopUps);
+  EXPECT_EQ(popups::state.refusedPopUps, 2);
   EXPECT_EQ(Snapshot(), withTen);
   EXPECT_EQ(dos::HeapTop(), heapWithTen);
   popups::ClosePopUp();
@@ -190,7 +190,7 @@ TEST_F(PopUpTest, FillRectSetsAttributesThenCharacters) {
 
 TEST(SnowCheckPopUps, CellByCellCopiesRestoreTheSame) {
   harness::StartClean(25, "cga", 3);
-  ASSERT_TRUE(screen::snowCheck);
+  ASSERT_TRUE(screen::state.snowCheck);
   PaintPattern();
   const std::vector<uint8_t> page = Snapshot();
   popups::OpenPopUp(10, 6, 50, 20, 15, 1, 7);
@@ -223,7 +223,7 @@ TEST(Cursor, ShapesAndPositions) {
 
 TEST(Cursor, MonochromeScreenUsesTheTallerUnderline) {
   harness::StartClean(25, "mda", 7);
-  EXPECT_EQ(popups::cursorTopLine, 12);
+  EXPECT_EQ(popups::state.cursorTopLine, 12);
   popups::CursorOn();
   EXPECT_EQ(bios::ReadCursor().startLine, 12);
   EXPECT_EQ(bios::ReadCursor().endLine, 13);

@@ -9,9 +9,7 @@
 
 namespace screen {
 
-uint16_t videoBase = bios::kColourSegment;
-bool snowCheck = false;
-uint8_t DisplayClass = kMonoClass;
+ScreenState state;
 
 namespace {
 
@@ -93,12 +91,12 @@ void WaitForRetrace() {
 std::string_view OneChar(const uint8_t& ch) { return {reinterpret_cast<const char*>(&ch), 1}; }
 
 // Runs store(cell, i) on `count` consecutive cells from (col, row), stopping at the grid's end; each
-// cell waits for the retrace first when snowCheck is set.
+// cell waits for the retrace first when state.snowCheck is set.
 template <typename Store>
 void ForEachCell(int col, int row, int count, Store store) {
   count = std::min(count, CellsToGridEnd(col, row));
   uint8_t* cell = CellAddress(col, row);
-  if (!snowCheck) {
+  if (!state.snowCheck) {
     for (int i = 0; i < count; ++i) store(cell + 2 * i, i);
     return;
   }
@@ -108,9 +106,9 @@ void ForEachCell(int col, int row, int count, Store store) {
   }
 }
 
-// Copies whole cells: one block copy, or with snowCheck cell by cell, each after its retrace wait.
+// Copies whole cells: one block copy, or with state.snowCheck cell by cell, each after its retrace wait.
 void CopyCells(uint8_t* to, const uint8_t* from, int cells) {
-  if (!snowCheck) {
+  if (!state.snowCheck) {
     std::memcpy(to, from, std::size_t(cells) * 2);
     return;
   }
@@ -165,20 +163,20 @@ uint8_t ComputeDisplayClass() {
 }
 
 void InitTextScreen() {
-  DisplayClass = 1;
+  state.displayClass = 1;
   if (CurrentVideoMode() == bios::kMonoTextMode) {
-    videoBase = bios::kMonoSegment;
-    snowCheck = false;
+    state.videoBase = bios::kMonoSegment;
+    state.snowCheck = false;
   } else {
-    videoBase = bios::kColourSegment;
-    snowCheck = !HasEgaOrVga();
+    state.videoBase = bios::kColourSegment;
+    state.snowCheck = !HasEgaOrVga();
   }
 }
 
 Attr MakeAttr(uint8_t fg, uint8_t bg) { return static_cast<Attr>(bg * 16 + fg); }
 
 uint8_t* CellAddress(int col, int row) {
-  return bios::TextMemory(videoBase) + (kCells - CellsToGridEnd(col, row)) * 2;
+  return bios::TextMemory(state.videoBase) + (kCells - CellsToGridEnd(col, row)) * 2;
 }
 
 // The stores capture by value, so that the loops do not reload what a cell store might alias.

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/bios.h"
+
 namespace screen {
 
 enum AdapterKind : uint8_t {
@@ -25,16 +27,18 @@ inline constexpr FrameStyle kBlankFrame = 0;
 inline constexpr FrameStyle kSingleFrame = 1;
 inline constexpr FrameStyle kDoubleFrame = 2;
 
-// State set once by InitTextScreen.
-extern uint16_t videoBase;  // bios::kMonoSegment or bios::kColourSegment
-extern bool snowCheck;      // every cell access waits for the display's retrace
 
 // Display classes: what the screen can show and how attribute bit 7 is switched.
 inline constexpr uint8_t kMonoClass = 1;
 inline constexpr uint8_t kColourWithoutEga = 2;
 inline constexpr uint8_t kColourWithEga = 3;
-// The display class that start-up computes.
-extern uint8_t DisplayClass;
+// State set once by InitTextScreen.
+struct ScreenState {
+  uint16_t videoBase = bios::kColourSegment;  // bios::kMonoSegment or bios::kColourSegment
+  bool snowCheck = false;                     // every cell access waits for the display's retrace
+  uint8_t displayClass = kMonoClass;          // set by start-up
+};
+extern ScreenState state;
 
 uint8_t CurrentVideoMode();
 AdapterKind DetectAdapter();

@@ -56,7 +56,7 @@ TEST_F(ScreenTest, WriteTextRunsOnIntoTheNextRowAndNeverMovesTheCursor) {
 }
 
 TEST_F(ScreenTest, WritingStopsAtTheGridsLastCell) {
-  uint8_t* memory = bios::TextMemory(screen::videoBase);
+  uint8_t* memory = bios::TextMemory(screen::state.videoBase);
   const int last = bios::kTextMemoryBytes - 2;
   screen::WriteText(79, bios::kMaxRows, 0x4F, "abcdef");
   EXPECT_EQ(memory[last - 2], 'a');
@@ -243,8 +243,8 @@ TEST(InitTextScreen, ChoosesTheMemoryByModeAndWaitsForRetraceOnlyOnAPlainColourA
   };
   for (const Case& c : cases) {
     harness::StartClean(25, c.adapter, c.mode);
-    EXPECT_EQ(screen::videoBase, c.base) << c.adapter << " mode " << c.mode;
-    EXPECT_EQ(screen::snowCheck, c.snow) << c.adapter << " mode " << c.mode;
+    EXPECT_EQ(screen::state.videoBase, c.base) << c.adapter << " mode " << c.mode;
+    EXPECT_EQ(screen::state.snowCheck, c.snow) << c.adapter << " mode " << c.mode;
   }
 }
 
@@ -257,7 +257,7 @@ TEST(InitTextScreen, MonochromeModeWritesIntoTheShownMonochromeMemory) {
 
 TEST(SnowCheck, OutputWithTheRetraceWaitWritesTheSameCells) {
   harness::StartClean(25, "cga", 3);
-  ASSERT_TRUE(screen::snowCheck);
+  ASSERT_TRUE(screen::state.snowCheck);
   screen::WriteText(79, 1, 0x1E, "abc");
   screen::WriteAttrs(1, 2, 0x4F, 2);
   screen::WriteChars(2, 2, "z");

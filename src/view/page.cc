@@ -18,8 +18,8 @@ bool IsMarked(int n) {
 }
 
 decode::RowLook CurrentLook() {
-  const schemes::ColourScheme& scheme = schemes::scheme;
-  return {scheme.text, scheme.bold, scheme.italic, scheme.underline, schemes::markedAttr, view_state::view.sideOffset};
+  const schemes::ColourScheme& scheme = schemes::state.scheme;
+  return {scheme.text, scheme.bold, scheme.italic, scheme.underline, schemes::state.markedAttr, view_state::view.sideOffset};
 }
 
 }  // namespace

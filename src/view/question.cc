@@ -48,7 +48,7 @@ void RedrawWithAsked() {
 uint8_t ReadAnswer() {
   for (;;) {
     const uint8_t key = input::ReadUpperKey();
-    if (input::extendedKey && !asked.extendedAnswers) continue;
+    if (input::state.extendedKey && !asked.extendedAnswers) continue;
     if (asked.answers.find(static_cast<char>(key)) != std::string_view::npos) return key;
   }
 }
@@ -66,12 +66,12 @@ uint8_t Ask(const Question& question) {
 }
 
 uint8_t AskOnBottomRow(std::string_view text, std::string_view answers, bool blankRow) {
-  return Ask({text, answers, schemes::messageAttr, blankRow});
+  return Ask({text, answers, schemes::state.messageAttr, blankRow});
 }
 
 void BottomPrompt(std::string_view prompt, std::string_view initial, std::string& text, uint8_t& endKey) {
   const int rows = window::Rows();
-  dos::SetTextAttr(schemes::messageAttr);
+  dos::SetTextAttr(schemes::state.messageAttr);
   text = std::string(initial);
   input::PromptLine(1, rows, kPromptFieldLength, " " + std::string(prompt), text, endKey);
   if (endKey == input::kEsc) text = std::string(initial);

@@ -8,13 +8,11 @@
 
 namespace schemes {
 
-ColourScheme scheme{0x07, 0x0E, 0x0A, 0x0F, 0x70};
-uint8_t markedAttr = 0x70;
-uint8_t messageAttr = 0x1F;
+SchemeState state;
 
 namespace {
 
-// text, bold, italic, underline, statusBar; row 1 is replaced by the document's own scheme.
+// text, bold, italic, underline, statusBar; row 1 is replaced by the document's own state.scheme.
 constexpr std::array<ColourScheme, kSchemeCount> kSchemes{{
     {0x07, 0x0E, 0x0A, 0x0F, 0x70},
     {0x07, 0x0F, 0x0E, 0x0B, 0x70},
@@ -49,20 +47,20 @@ ColourScheme OwnScheme() {
 }  // namespace
 
 void SelectScheme(int n) {
-  scheme = n == 1 ? OwnScheme() : kSchemes[n];
+  state.scheme = n == 1 ? OwnScheme() : kSchemes[n];
   if (n == 0 && !screen::IsColourDisplay()) {
-    scheme.italic = kMonoHighlight;
-    scheme.underline = kMonoHighlight;
+    state.scheme.italic = kMonoHighlight;
+    state.scheme.underline = kMonoHighlight;
   }
 }
 
 void DeriveMessageAttr() {
   if (!screen::IsColourDisplay()) {
-    messageAttr = 0x0F;
+    state.messageAttr = 0x0F;
     return;
   }
   const uint8_t n = document::HeaderByte(document::offset::schemeNumber);
-  messageAttr = (n == 4 || n == 7) ? 0x0F : 0x1F;
+  state.messageAttr = (n == 4 || n == 7) ? 0x0F : 0x1F;
 }
 
 }  // namespace schemes

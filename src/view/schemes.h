@@ -15,9 +15,12 @@ struct ColourScheme {
 
 inline constexpr int kSchemeCount = 19;
 
-extern ColourScheme scheme;  // the current scheme
-extern uint8_t markedAttr;
-extern uint8_t messageAttr;
+struct SchemeState {
+  ColourScheme scheme;  // the current scheme
+  uint8_t markedAttr = 0x70;
+  uint8_t messageAttr = 0x1F;
+};
+extern SchemeState state;
 
 // Makes scheme n (0..18) current; scheme 1 comes from the document header, and scheme 0 on a
 // monochrome display uses the monochrome italic and underline.

@@ -65,13 +65,13 @@ void DrawTopRow() {
   std::string row(document::HeaderString(document::offset::title));
   row.resize(kColumns - hints.size(), ' ');
   row += hints;
-  screen::WriteText(1, 1, schemes::scheme.statusBar, row);
+  screen::WriteText(1, 1, schemes::state.scheme.statusBar, row);
 }
 
 void DrawBottomRow() {
   std::string row(kLineLabel);
   row.append(kPositionBlanks, ' ').append(kArrows).append(kMovementHints).append(PrintPart()).append(kQuitHint);
-  screen::WriteCentred(1, kColumns, window::BottomRow(), schemes::scheme.statusBar, row);
+  screen::WriteCentred(1, kColumns, window::BottomRow(), schemes::state.scheme.statusBar, row);
 }
 
 // Percentage of the document up to the given line, rounded half away from zero. An empty
@@ -93,7 +93,7 @@ int SectionOnTop() {
 
 void BlankTopRow(int first, int last) {
   if (last < first) return;
-  screen::WriteText(first, 1, schemes::scheme.statusBar, std::string(last - first + 1, ' '));
+  screen::WriteText(first, 1, schemes::state.scheme.statusBar, std::string(last - first + 1, ' '));
 }
 
 }  // namespace
@@ -112,7 +112,7 @@ void ShowPosition() {
   const int last = view_state::LastVisibleLine();
   std::array<char, 32> digits{};
   std::snprintf(digits.data(), digits.size(), "%5d%4d%%", last, PercentRead(last));
-  screen::WriteText(kPositionColumn, window::BottomRow(), schemes::scheme.statusBar, digits.data());
+  screen::WriteText(kPositionColumn, window::BottomRow(), schemes::state.scheme.statusBar, digits.data());
   if (document::SectionCount() > 0) ShowSectionName(SectionOnTop());
 }
 
@@ -127,14 +127,14 @@ void ShowSectionName(int k) {
   BlankTopRow(pos + n, areaEnd - 1);
   std::string text(kSectionMark);
   text += name;
-  screen::WriteCentred(areaStart, areaEnd, 1, schemes::scheme.statusBar, text);
+  screen::WriteCentred(areaStart, areaEnd, 1, schemes::state.scheme.statusBar, text);
 }
 
 void ShowMessage(std::string_view text) {
   std::string row = "  ";
   row.append(text.substr(0, kColumns)).append(kMessageEnding);
   row.resize(std::min<std::size_t>(row.size(), kColumns));
-  screen::WriteText(1, window::BottomRow(), schemes::messageAttr, row);
+  screen::WriteText(1, window::BottomRow(), schemes::state.messageAttr, row);
   input::ReadKeyCode();
   DrawStatusLine();
 }
@@ -146,6 +146,6 @@ void WriteAtCursor(std::string_view text) {
   dos::GotoXY(col + static_cast<int>(text.size()), row);
 }
 
-void ResetConsoleAttr() { dos::SetTextAttr(schemes::scheme.text); }
+void ResetConsoleAttr() { dos::SetTextAttr(schemes::state.scheme.text); }
 
 }  // namespace status

@@ -37,8 +37,8 @@ TEST(StatusRowsTest, WithoutSectionsAndWithoutPrinting) {
   EXPECT_EQ(headless::RowText(25), " L:   23  23% \x18/\x19, PgUp/Dn,Hm,End, <F>ind, <R>epeat, " +
                                        std::string(19, ' ') + " <Q>uit ");
   for (const int col : {1, 40, 80}) {
-    EXPECT_EQ(headless::AttrAt(col, 1), schemes::scheme.statusBar);
-    EXPECT_EQ(headless::AttrAt(col, 25), schemes::scheme.statusBar);
+    EXPECT_EQ(headless::AttrAt(col, 1), schemes::state.scheme.statusBar);
+    EXPECT_EQ(headless::AttrAt(col, 25), schemes::state.scheme.statusBar);
   }
 }
 
@@ -144,8 +144,8 @@ TEST(MessageTest, ShowsOnTheBottomRowUntilAKey) {
   const std::string text(70, 'm');
   EXPECT_THROW(status::ShowMessage(text), headless::ScriptEnded);
   EXPECT_EQ(headless::RowText(25), "  " + text + ".  Press");
-  EXPECT_EQ(headless::AttrAt(1, 25), schemes::messageAttr);
-  EXPECT_EQ(headless::AttrAt(80, 25), schemes::messageAttr);
+  EXPECT_EQ(headless::AttrAt(1, 25), schemes::state.messageAttr);
+  EXPECT_EQ(headless::AttrAt(80, 25), schemes::state.messageAttr);
 
   headless::PushKey('x');
   status::ShowMessage("Short");

@@ -32,7 +32,7 @@ void InitWindow() {
 void KeepConsoleAttr() { savedConsoleAttr = dos::TextAttr(); }
 
 void ShutDown() {
-  screen::SetBlinking(screen::DisplayClass);
+  screen::SetBlinking(screen::state.displayClass);
   popups::CursorOn();
   dos::SetTextAttr(savedConsoleAttr);
   dos::ClearScreen();
@@ -41,8 +41,8 @@ void ShutDown() {
 void PrepareScreen() {
   if (screen::CurrentVideoMode() > kLastTextMode) bios::SetTextMode(kColourTextMode, false);
   ReadRows();
-  screen::DisplayClass = screen::ComputeDisplayClass();
-  screen::SetBrightBackground(screen::DisplayClass);
+  screen::state.displayClass = screen::ComputeDisplayClass();
+  screen::SetBrightBackground(screen::state.displayClass);
   popups::CursorOff();
 }
 
