@@ -43,10 +43,6 @@ using input::kEsc;
 using input::kTab;
 
 
-// Extended codes the toolkit does not name, as they arrive after upper-casing: Shift-F1 (and
-// Ctrl-Right's 74h), Shift-F3 (and Ctrl-PgDn's 76h).
-constexpr uint8_t kShiftF1 = 0x54;
-constexpr uint8_t kShiftF3 = 0x56;
 
 constexpr uint8_t kLastScheme = schemes::kSchemeCount - 1;
 // The quit question in the console's own grey, with the cursor on its offered Y; extended keys
@@ -243,10 +239,10 @@ constexpr std::array kExtendedCommands{
     KeyCommand{input::kUp, LineUp},          KeyCommand{input::kDown, LineDown},
     KeyCommand{input::kLeft, StepLeft},      KeyCommand{input::kRight, StepRight},
     KeyCommand{input::kShiftTab, ShiftLeft8}, KeyCommand{input::kDel, ShiftLeft8},
-    KeyCommand{kShiftF1, ShiftRight8},       KeyCommand{input::kPgDn, PageDown},
+    KeyCommand{input::kShiftF1, ShiftRight8},       KeyCommand{input::kPgDn, PageDown},
     KeyCommand{input::kPgUp, PageUp},        KeyCommand{input::kHome, GoHome},
     KeyCommand{input::kCtrlPgUp, GoHome},    KeyCommand{input::kEnd, GoEnd},
-    KeyCommand{kShiftF3, GoEnd},             KeyCommand{input::kAltC, NextScheme},
+    KeyCommand{input::kShiftF3, GoEnd},             KeyCommand{input::kAltC, NextScheme},
     KeyCommand{input::kF1, help::ShowHelp},
 };
 

@@ -90,10 +90,6 @@ constexpr int kTallTwoColumnList = 30;  // two columns of more sections start a 
 // The centre column of each column, by the number of columns.
 constexpr std::array<std::array<uint8_t, 3>, 3> kColumnCentres{{{41, 0, 0}, {21, 61, 0}, {17, 41, 65}}};
 
-uint8_t* SectionTitleSlot(int k) {
-  return document::DocHeader + document::offset::sectionTitleBase + document::kSectionTitleSlot * k;
-}
-
 // The common width of the titles (start-up pads them all to it).
 int TitleWidth() {
   std::size_t width = 0;
@@ -104,30 +100,30 @@ int TitleWidth() {
 // Shortens the stored titles for good, so that three columns fit.
 void CutTitles() {
   for (int k = 1; k <= document::SectionCount(); ++k) {
-    uint8_t* slot = SectionTitleSlot(k);
+    uint8_t* slot = document::SectionTitleSlot(k);
     slot[0] = std::min(slot[0], kThreeColumnTitleWidth);
   }
 }
 
 // c1, c2 and the top row for the section count n.
 void ComputeColumnSplit(int n) {
-  MenuLayout& l = state.layout;
+  MenuLayout& layout = state.layout;
   if (n <= kMaxOneColumnSections) {
-    l.columns = 1;
-    l.c1 = l.c2 = uint8_t(n);
-    l.top = uint8_t(kMiddleRow - n / 2 - (n < kShortList ? 1 : 0) + (n == kMaxOneColumnSections ? 1 : 0));
+    layout.columns = 1;
+    layout.c1 = layout.c2 = uint8_t(n);
+    layout.top = uint8_t(kMiddleRow - n / 2 - (n < kShortList ? 1 : 0) + (n == kMaxOneColumnSections ? 1 : 0));
   } else if (n <= kMaxTwoColumnSections) {
-    l.columns = 2;
-    l.c1 = uint8_t((n + 1) / 2);
-    l.c2 = uint8_t(n);
-    l.top = uint8_t(kMiddleRow - l.c1 / 2 + (n > kTallTwoColumnList ? 1 : 0));
+    layout.columns = 2;
+    layout.c1 = uint8_t((n + 1) / 2);
+    layout.c2 = uint8_t(n);
+    layout.top = uint8_t(kMiddleRow - layout.c1 / 2 + (n > kTallTwoColumnList ? 1 : 0));
   } else {
     const int c1 = n / 3 + (n % 3 != 0 ? 1 : 0);
     const int rest = n - c1;
-    l.columns = 3;
-    l.c1 = uint8_t(c1);
-    l.c2 = uint8_t(c1 + (rest + 1) / 2);
-    l.top = uint8_t(kMiddleRow - c1 / 2);
+    layout.columns = 3;
+    layout.c1 = uint8_t(c1);
+    layout.c2 = uint8_t(c1 + (rest + 1) / 2);
+    layout.top = uint8_t(kMiddleRow - c1 / 2);
   }
 }
 
@@ -205,10 +201,10 @@ void DrawTitleBlock() {
 }
 
 void DrawEntry(int k, screen::Attr attr) {
-  const MenuLayout& l = state.layout;
-  const int column = k <= l.c1 ? 0 : k <= l.c2 ? 1 : 2;
-  const std::array<int, 3> before{0, l.c1, l.c2};
-  screen::WriteText(l.columnStart[column], l.top + k - before[column], attr, document::SectionTitle(k));
+  const MenuLayout& layout = state.layout;
+  const int column = k <= layout.c1 ? 0 : k <= layout.c2 ? 1 : 2;
+  const std::array<int, 3> before{0, layout.c1, layout.c2};
+  screen::WriteText(layout.columnStart[column], layout.top + k - before[column], attr, document::SectionTitle(k));
 }
 
 void DrawMenu() {

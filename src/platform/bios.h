@@ -74,6 +74,11 @@ struct CursorState {
   uint8_t startLine;  // bit 5 set: the cursor is hidden
   uint8_t endLine;
 };
+// The start line's bit that hides the cursor, and the underline shapes: the cell's last two scan
+// lines, of 14 on the monochrome adapter and of 8 on a colour one.
+inline constexpr uint8_t kCursorHidden = 0x20;
+inline constexpr uint8_t kMonoUnderlineTop = 12, kMonoUnderlineBottom = 13;
+inline constexpr uint8_t kColourUnderlineTop = 6, kColourUnderlineBottom = 7;
 CursorState ReadCursor();
 void SetCursorPosition(uint8_t row, uint8_t column);
 void SetCursorType(uint8_t startLine, uint8_t endLine);

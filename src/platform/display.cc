@@ -16,7 +16,6 @@ bool presented = false;      // Present has run since Init
 uint64_t lastPresentMs = 0;  // host clock at the last Present
 bool bellPending = false;    // a bell was written to the console since the last Present
 
-constexpr uint8_t kCursorHidden = 0x20;  // start line bit 5
 constexpr int kMonoCellLines = 14;
 constexpr int kColourCellLines = 8;
 
@@ -64,7 +63,7 @@ backend::Frame CurrentFrame() {
           bios::ScreenRows(),
           cursor.row,
           cursor.column,
-          (cursor.startLine & kCursorHidden) == 0,
+          (cursor.startLine & bios::kCursorHidden) == 0,
           IsBlock(cursor, mono),
           bios::BrightBackgrounds(),
           mono,

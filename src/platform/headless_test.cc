@@ -8,6 +8,7 @@
 #include "platform/bios.h"
 #include "platform/dos.h"
 #include "platform/files.h"
+#include "platform/keys.h"
 #include "platform/printer.h"
 
 namespace {
@@ -29,7 +30,7 @@ TEST(Headless, ResetPutsEveryServiceBackToItsStart) {
   bios::SetTextMode(7, false);
   dos::HeapAllocate(100);
   headless::PushText("keys");
-  headless::PushExtended(0x50);
+  headless::PushExtended(keys::kDown);
   dos::ReadKey();
   dos::Pause(300);
   headless::SetArgs({"1"});

@@ -25,7 +25,7 @@ constexpr int kWaitForever = -1;
 bool TakeQueuedKey() {
   keys::PcKey key;
   if (!keys::Pop(key)) return false;
-  if (key.ch == kCtrlBreakChar) Terminate(kBreakExitCode);
+  if (key.ch == keys::kCtrlBreakChar) Terminate(kBreakExitCode);
   lookahead = key;
   return true;
 }

@@ -9,8 +9,6 @@
 
 namespace dos {
 
-inline constexpr uint8_t kCtrlBreakChar = 3;  // Ctrl-C read from the console ends the program
-
 extern std::optional<keys::PcKey> lookahead;  // taken by KeyAvailable, handed out by ReadKey
 extern std::optional<uint8_t> pendingScan;    // the scan code that follows a 0 from ReadKey
 

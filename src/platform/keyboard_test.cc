@@ -18,7 +18,7 @@ class Keyboard : public testing::Test {
 
 TEST_F(Keyboard, AnExtendedKeyGivesZeroThenItsScanCode) {
   headless::PushKey('a');
-  headless::PushExtended(0x48);
+  headless::PushExtended(keys::kUp);
   headless::PushText("H\r");
   EXPECT_EQ(headless::PendingKeys(), 4);
   EXPECT_EQ(dos::ReadKey(), 'a');

@@ -23,7 +23,6 @@ int queueCount = 0;
 
 constexpr uint8_t kEsc = 0x1B;
 constexpr PcKey kEscKey{kEsc, 0};
-constexpr uint8_t kCtrlBreakChar = 0x03;
 
 // Which modifier a PC key code reflects; when several are held, Ctrl wins over Alt over Shift.
 enum Modifier { kPlain, kShift, kCtrl, kAlt };
@@ -32,24 +31,26 @@ enum Modifier { kPlain, kShift, kCtrl, kAlt };
 // PC keyboard gives no code. Shift does not change the scan code of the cursor keys.
 using ModifiedKey = std::array<uint8_t, 4>;
 
-constexpr ModifiedKey kUp{0x48, 0x48, 0x8D, 0x98};
-constexpr ModifiedKey kDown{0x50, 0x50, 0x91, 0xA0};
-constexpr ModifiedKey kLeft{0x4B, 0x4B, 0x73, 0x9B};
-constexpr ModifiedKey kRight{0x4D, 0x4D, 0x74, 0x9D};
-constexpr ModifiedKey kHome{0x47, 0x47, 0x77, 0x97};
-constexpr ModifiedKey kEnd{0x4F, 0x4F, 0x75, 0x9F};
-constexpr ModifiedKey kPgUp{0x49, 0x49, 0x84, 0x99};
-constexpr ModifiedKey kPgDn{0x51, 0x51, 0x76, 0xA1};
-constexpr ModifiedKey kIns{0x52, 0x52, 0x92, 0xA2};
-constexpr ModifiedKey kDel{0x53, 0x53, 0x93, 0xA3};
-constexpr ModifiedKey kShiftTab{0x0F, 0x0F, 0x0F, 0x0F};
-constexpr ModifiedKey kF11{0x85, 0x87, 0x89, 0x8B};
-constexpr ModifiedKey kF12{0x86, 0x88, 0x8A, 0x8C};
+constexpr ModifiedKey kUpKey{kUp, kUp, 0x8D, 0x98};
+constexpr ModifiedKey kDownKey{kDown, kDown, 0x91, 0xA0};
+constexpr ModifiedKey kLeftKey{kLeft, kLeft, kCtrlLeft, 0x9B};
+constexpr ModifiedKey kRightKey{kRight, kRight, kCtrlRight, 0x9D};
+constexpr ModifiedKey kHomeKey{kHome, kHome, 0x77, 0x97};
+constexpr ModifiedKey kEndKey{kEnd, kEnd, 0x75, 0x9F};
+constexpr ModifiedKey kPgUpKey{kPgUp, kPgUp, kCtrlPgUp, 0x99};
+constexpr ModifiedKey kPgDnKey{kPgDn, kPgDn, kCtrlPgDn, 0xA1};
+constexpr ModifiedKey kInsKey{kIns, kIns, 0x92, 0xA2};
+constexpr ModifiedKey kDelKey{kDel, kDel, 0x93, 0xA3};
+constexpr ModifiedKey kShiftTabKey{kShiftTab, kShiftTab, kShiftTab, kShiftTab};
+constexpr ModifiedKey kF11Key{kF11, 0x87, 0x89, 0x8B};
+constexpr ModifiedKey kF12Key{kF12, 0x88, 0x8A, 0x8C};
 
 // F1 to F10: 3Bh-44h, with Shift 54h-5Dh, with Ctrl 5Eh-67h, with Alt 68h-71h.
+constexpr uint8_t kShiftF0 = kShiftF1 - 1, kCtrlF0 = 0x5D, kAltF0 = 0x67;
 constexpr ModifiedKey F(int n) {
-  return {uint8_t(0x3A + n), uint8_t(0x53 + n), uint8_t(0x5D + n), uint8_t(0x67 + n)};
+  return {FunctionKey(n), uint8_t(kShiftF0 + n), uint8_t(kCtrlF0 + n), uint8_t(kAltF0 + n)};
 }
+static_assert(F(10)[kPlain] == kF10 && F(3)[kShift] == kShiftF3);
 // The key as it comes with Shift held, whatever else is.
 constexpr ModifiedKey Shifted(ModifiedKey key) { return {key[kShift], key[kShift], key[kCtrl], key[kAlt]}; }
 
@@ -62,17 +63,17 @@ struct LetterKey {
   ModifiedKey key;
 };
 constexpr std::array<LetterKey, 11> kLetterKeys{{
-    {'A', kUp},
-    {'B', kDown},
-    {'C', kRight},
-    {'D', kLeft},
-    {'H', kHome},
-    {'F', kEnd},
+    {'A', kUpKey},
+    {'B', kDownKey},
+    {'C', kRightKey},
+    {'D', kLeftKey},
+    {'H', kHomeKey},
+    {'F', kEndKey},
     {'P', F(1)},
     {'Q', F(2)},
     {'R', F(3)},
     {'S', F(4)},
-    {'Z', kShiftTab},  // ESC [ Z, back tab
+    {'Z', kShiftTabKey},  // ESC [ Z, back tab
 }};
 
 // The Linux console's function keys: ESC [ [ A to ESC [ [ E.
@@ -87,14 +88,14 @@ struct NumberedKey {
   ModifiedKey key;
 };
 constexpr std::array<NumberedKey, 28> kNumberedKeys{{
-    {1, kHome},  // Find on a VT220; Home on xterm and the Linux console
-    {2, kIns},
-    {3, kDel},
-    {4, kEnd},  // Select on a VT220
-    {5, kPgUp},
-    {6, kPgDn},
-    {7, kHome},  // rxvt
-    {8, kEnd},   // rxvt
+    {1, kHomeKey},  // Find on a VT220; Home on xterm and the Linux console
+    {2, kInsKey},
+    {3, kDelKey},
+    {4, kEndKey},  // Select on a VT220
+    {5, kPgUpKey},
+    {6, kPgDnKey},
+    {7, kHomeKey},  // rxvt
+    {8, kEndKey},   // rxvt
     {11, F(1)},
     {12, F(2)},
     {13, F(3)},
@@ -105,8 +106,8 @@ constexpr std::array<NumberedKey, 28> kNumberedKeys{{
     {19, F(8)},
     {20, F(9)},
     {21, F(10)},
-    {23, kF11},
-    {24, kF12},
+    {23, kF11Key},
+    {24, kF12Key},
     // F13 to F20 of a VT220: what the Linux console and rxvt send for Shift-F3 to Shift-F10
     // (their Shift-F1 and Shift-F2 are F11 and F12).
     {25, Shifted(F(3))},

@@ -12,6 +12,38 @@ struct PcKey {
   uint8_t scan;
 };
 
+// Scan codes of extended keys, as the PC keyboard gives them: the keys alone, and the modified
+// forms that the viewer acts on.
+enum ScanCode : uint8_t {
+  kShiftTab = 0x0F,
+  kAltC = 0x2E,
+  kF1 = 0x3B,
+  kF10 = 0x44,
+  kHome = 0x47,
+  kUp = 0x48,
+  kPgUp = 0x49,
+  kLeft = 0x4B,
+  kRight = 0x4D,
+  kEnd = 0x4F,
+  kDown = 0x50,
+  kPgDn = 0x51,
+  kIns = 0x52,
+  kDel = 0x53,
+  kShiftF1 = 0x54,
+  kShiftF3 = 0x56,
+  kCtrlLeft = 0x73,
+  kCtrlRight = 0x74,
+  kCtrlPgDn = 0x76,
+  kCtrlPgUp = 0x84,
+  kF11 = 0x85,
+  kF12 = 0x86,
+};
+// The scan code of function key n (1 to 10) alone.
+constexpr uint8_t FunctionKey(int n) { return uint8_t(kF1 + n - 1); }
+
+// Ctrl-C: Ctrl-Break, which ends the program when the console reads it.
+inline constexpr uint8_t kCtrlBreakChar = 0x03;
+
 inline constexpr int kQueueCapacity = 256;  // keys beyond it are dropped, as the BIOS buffer drops them
 
 void Clear();

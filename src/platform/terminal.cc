@@ -26,7 +26,7 @@ bool held = false;
 
 namespace {
 
-constexpr int kMinColumns = 80;
+constexpr int kMinColumns = bios::kColumns;
 constexpr int kMinRows = 25;
 constexpr int kStartFailureExitCode = 1;
 constexpr std::string_view kEnlargeMessage = "Please enlarge the terminal to 80x25";

@@ -22,7 +22,6 @@ namespace platform::terminal {
 
 namespace {
 
-constexpr uint8_t kCtrlC = 0x03;  // Ctrl-Break: ends the program
 constexpr uint8_t kCtrlZ = 0x1A;  // stops the program, as a shell's suspend key does
 constexpr int kReadChunk = 256;
 
@@ -58,12 +57,30 @@ struct TerminfoKey {
   keys::PcKey key;
 };
 constexpr std::array<TerminfoKey, 24> kTerminfoKeys{{
-    {"kcuu1", {0, 0x48}}, {"kcud1", {0, 0x50}}, {"kcub1", {0, 0x4B}}, {"kcuf1", {0, 0x4D}},
-    {"kpp", {0, 0x49}},   {"knp", {0, 0x51}},   {"khome", {0, 0x47}}, {"kend", {0, 0x4F}},
-    {"kich1", {0, 0x52}}, {"kdch1", {0, 0x53}}, {"kcbt", {0, 0x0F}},  {"kent", {13, 0}},
-    {"kf1", {0, 0x3B}},   {"kf2", {0, 0x3C}},   {"kf3", {0, 0x3D}},   {"kf4", {0, 0x3E}},
-    {"kf5", {0, 0x3F}},   {"kf6", {0, 0x40}},   {"kf7", {0, 0x41}},   {"kf8", {0, 0x42}},
-    {"kf9", {0, 0x43}},   {"kf10", {0, 0x44}},  {"kf11", {0, 0x85}},  {"kf12", {0, 0x86}},
+    {"kcuu1", {0, keys::kUp}},
+    {"kcud1", {0, keys::kDown}},
+    {"kcub1", {0, keys::kLeft}},
+    {"kcuf1", {0, keys::kRight}},
+    {"kpp", {0, keys::kPgUp}},
+    {"knp", {0, keys::kPgDn}},
+    {"khome", {0, keys::kHome}},
+    {"kend", {0, keys::kEnd}},
+    {"kich1", {0, keys::kIns}},
+    {"kdch1", {0, keys::kDel}},
+    {"kcbt", {0, keys::kShiftTab}},
+    {"kent", {'\r', 0}},
+    {"kf1", {0, keys::FunctionKey(1)}},
+    {"kf2", {0, keys::FunctionKey(2)}},
+    {"kf3", {0, keys::FunctionKey(3)}},
+    {"kf4", {0, keys::FunctionKey(4)}},
+    {"kf5", {0, keys::FunctionKey(5)}},
+    {"kf6", {0, keys::FunctionKey(6)}},
+    {"kf7", {0, keys::FunctionKey(7)}},
+    {"kf8", {0, keys::FunctionKey(8)}},
+    {"kf9", {0, keys::FunctionKey(9)}},
+    {"kf10", {0, keys::FunctionKey(10)}},
+    {"kf11", {0, keys::kF11}},
+    {"kf12", {0, keys::kF12}},
 }};
 
 void OnSignal(int signal) {
@@ -145,7 +162,7 @@ void ReadInput() {
   if (count <= 0) dos::Terminate(dos::kBreakExitCode);
   const uint64_t now = host::NowMs();
   for (ssize_t i = 0; i < count; ++i) {
-    if (bytes[i] == kCtrlC) dos::Terminate(dos::kBreakExitCode);
+    if (bytes[i] == keys::kCtrlBreakChar) dos::Terminate(dos::kBreakExitCode);
     if (bytes[i] == kCtrlZ) {
       stopRequested = 1;
     } else {

@@ -24,8 +24,6 @@ constexpr uint8_t kBlackOnGrey = 0x70;
 constexpr uint8_t kBackgroundBits = 0x70;
 constexpr uint8_t kWhite = 0x0F;
 constexpr std::size_t kMaxText = 255;
-constexpr uint8_t kMonoCursorTop = 12, kMonoCursorBottom = 13;
-constexpr uint8_t kColourCursorTop = 6, kColourCursorBottom = 7;
 
 // One EditLine call: the text, the field's place and the edit position (1 to length + 1).
 struct Edit {
@@ -180,9 +178,9 @@ void ConsoleWriteAt(int col, int row, std::string_view text) {
 
 void SetEditCursor() {
   if (state.monoInput) {
-    popups::SetCursorShape(kMonoCursorTop, kMonoCursorBottom);
+    popups::SetCursorShape(bios::kMonoUnderlineTop, bios::kMonoUnderlineBottom);
   } else {
-    popups::SetCursorShape(kColourCursorTop, kColourCursorBottom);
+    popups::SetCursorShape(bios::kColourUnderlineTop, bios::kColourUnderlineBottom);
   }
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/keys.h"
+
 namespace input {
 
 // Ordinary keys the program acts on, by their character.
@@ -15,27 +17,9 @@ inline constexpr uint8_t kEnter = 0x0D;
 inline constexpr uint8_t kCtrlS = 0x13;
 inline constexpr uint8_t kEsc = 0x1B;
 
-// Scan codes of the extended keys the program acts on.
-enum ScanCode : uint8_t {
-  kShiftTab = 0x0F,
-  kAltC = 0x2E,
-  kF1 = 0x3B,
-  kF10 = 0x44,
-  kHome = 0x47,
-  kUp = 0x48,
-  kPgUp = 0x49,
-  kLeft = 0x4B,
-  kRight = 0x4D,
-  kEnd = 0x4F,
-  kDown = 0x50,
-  kPgDn = 0x51,
-  kIns = 0x52,
-  kDel = 0x53,
-  kCtrlRight = 0x74,
-  kCtrlLeft = 0x73,
-  kCtrlPgUp = 0x84,
-  kCtrlPgDn = 0x76,
-};
+// Scan codes of the extended keys the program acts on, as the keyboard names them.
+using keys::ScanCode;
+using enum keys::ScanCode;
 
 struct InputState {
   bool extendedKey = false;  // the last key read was an extended key: its byte is a scan code

@@ -20,9 +20,6 @@ uint8_t shadowBg = 0;
 
 constexpr int kCellBytes = 2;
 constexpr uint8_t kShapeLineMask = 0x0F;
-constexpr uint8_t kHiddenStartLine = 0x20;
-constexpr uint8_t kMonoTopLine = 12, kColourTopLine = 6;
-constexpr uint8_t kMonoBottomLine = 13, kColourBottomLine = 7;
 constexpr int kFirstShadowStyle = 5, kLastShadowStyle = 9;
 
 bool MonochromeScreen() { return screen::state.videoBase == bios::kMonoSegment; }
@@ -54,7 +51,7 @@ void InitPopUps() {
   state.refusedPopUps = 0;
   shadowBg = 0;
   shadowFg = 3;
-  state.cursorTopLine = MonochromeScreen() ? kMonoTopLine : kColourTopLine;
+  state.cursorTopLine = MonochromeScreen() ? bios::kMonoUnderlineTop : bios::kColourUnderlineTop;
 }
 
 void SaveRect(int x1, int y1, int x2, int y2, uint8_t* buffer) {
@@ -110,13 +107,13 @@ void PlaceCursor(int col, int row) {
 
 void SetCursorShape(uint8_t topLine, uint8_t bottomLine) {
   if (topLine == 0 && bottomLine == 0) {
-    bios::SetCursorType(kHiddenStartLine, 0);
+    bios::SetCursorType(bios::kCursorHidden, 0);
   } else {
     bios::SetCursorType(topLine, bottomLine);
   }
 }
 
-void CursorOn() { SetCursorShape(state.cursorTopLine, MonochromeScreen() ? kMonoBottomLine : kColourBottomLine); }
+void CursorOn() { SetCursorShape(state.cursorTopLine, MonochromeScreen() ? bios::kMonoUnderlineBottom : bios::kColourUnderlineBottom); }
 void CursorOff() { SetCursorShape(0, 0); }
 
 void OpenPopUp(int x1, int y1, int x2, int y2, uint8_t fg, uint8_t bg, int style) {
