@@ -28,8 +28,6 @@ using input::kEsc;
 
 constexpr uint8_t kBlank = ' ';
 constexpr uint8_t kTitleLineColour = 14;  // yellow
-constexpr screen::FrameStyle kSingleFrame = 1;
-constexpr screen::FrameStyle kDoubleFrame = 2;
 constexpr std::string_view kHint = " Select with arrow keys, Enter to accept, <C>ancel, Escape or \"Q\" to quit ";
 constexpr std::string_view kQuitText = "Quit ? (Y/N)";
 
@@ -209,7 +207,7 @@ void DrawEntry(int k, screen::Attr attr) {
 
 void DrawMenu() {
   const int rows = window::Rows();
-  screen::DrawFrame(1, 1, bios::kColumns, rows, state.colours.fg, state.colours.bg, kSingleFrame);
+  screen::DrawFrame(1, 1, bios::kColumns, rows, state.colours.fg, state.colours.bg, screen::kSingleFrame);
   DrawTitleBlock();
   for (int k = 1; k <= document::SectionCount(); ++k) DrawEntry(k, state.colours.normal);
   DrawEntry(state.selectedSection, state.colours.highlight);
@@ -249,7 +247,7 @@ void ClearQuitBox() {
 void DrawQuitQuestion() {
   const int m = QuitMiddleRow();
   ClearQuitBox();
-  screen::DrawFrame(kQuitLeft, m - 1, kQuitRight, m + 5, state.colours.fg, state.colours.bg, kDoubleFrame);
+  screen::DrawFrame(kQuitLeft, m - 1, kQuitRight, m + 5, state.colours.fg, state.colours.bg, screen::kDoubleFrame);
   screen::WriteText(kQuitTextCol, m + 2, state.colours.normal, kQuitText);
 }
 

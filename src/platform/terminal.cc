@@ -42,7 +42,6 @@ bool closeAtExit = false;
 bool enlargeShown = false;  // the terminal is too small and says so
 termios shellModes{};       // the terminal's modes before Open
 bool shellModesKept = false;
-std::string keptOutput;  // standard output while the terminal is held
 
 bool ReadWindowSize(int& columns, int& rows) {
   winsize size{};
@@ -188,8 +187,6 @@ void Close() {
     terminal::StopInput();
     terminal::GiveBack();
   }
-  terminal::output::Put(terminal::keptOutput);
-  terminal::keptOutput.clear();
   terminal::output::Send();
 }
 
@@ -209,14 +206,11 @@ void Present(const Frame& frame) {
   terminal::output::Send();
 }
 
+// The display keeps standard output while it is held (dos::WriteStandardOutput), so it comes here
+// only once the terminal is given back.
 void StandardOutput(const char* bytes, int length) {
-  const std::string_view text(bytes, static_cast<size_t>(std::max(length, 0)));
-  if (terminal::held) {
-    terminal::keptOutput += text;
-  } else {
-    terminal::output::Put(text);
-    terminal::output::Send();
-  }
+  terminal::output::Put(std::string_view(bytes, static_cast<size_t>(std::max(length, 0))));
+  terminal::output::Send();
 }
 
 }  // namespace platform::backend

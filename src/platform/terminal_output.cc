@@ -5,6 +5,8 @@
 #include <term.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -18,11 +20,46 @@ std::string bytes;
 
 namespace {
 
-constexpr std::array<const char*, kPlainCount> kPlainNames{"cr",    "cud1",  "cuu1",  "cuf1", "cub1",  "ind",
-                                                           "ri",    "il1",   "dl1",   "el",   "clear", "sgr0",
-                                                           "civis", "cnorm", "cvvis", "Se",   "smcup", "rmcup"};
-constexpr std::array<const char*, kParamCount> kParamNames{"cud", "cuu", "cuf",  "cub", "hpa", "vpa",
-                                                           "il",  "dl",  "indn", "rin", "Ss"};
+// terminfo's name of each capability, by the capability.
+constexpr std::array<const char*, kPlainCount> kPlainNames = [] {
+  std::array<const char*, kPlainCount> names{};
+  names[kCarriageReturn] = "cr";
+  names[kCursorDown] = "cud1";
+  names[kCursorUp] = "cuu1";
+  names[kCursorRight] = "cuf1";
+  names[kCursorLeft] = "cub1";
+  names[kScrollForward] = "ind";
+  names[kScrollReverse] = "ri";
+  names[kInsertLine] = "il1";
+  names[kDeleteLine] = "dl1";
+  names[kClearToLineEnd] = "el";
+  names[kClearScreen] = "clear";
+  names[kResetAttributes] = "sgr0";
+  names[kHideCursor] = "civis";
+  names[kNormalCursor] = "cnorm";
+  names[kVisibleCursor] = "cvvis";
+  names[kResetCursorShape] = "Se";
+  names[kEnterAlternate] = "smcup";
+  names[kExitAlternate] = "rmcup";
+  return names;
+}();
+constexpr std::array<const char*, kParamCount> kParamNames = [] {
+  std::array<const char*, kParamCount> names{};
+  names[kCursorDownBy] = "cud";
+  names[kCursorUpBy] = "cuu";
+  names[kCursorRightBy] = "cuf";
+  names[kCursorLeftBy] = "cub";
+  names[kColumn] = "hpa";
+  names[kRow] = "vpa";
+  names[kInsertLines] = "il";
+  names[kDeleteLines] = "dl";
+  names[kScrollForwardBy] = "indn";
+  names[kScrollReverseBy] = "rin";
+  names[kCursorShape] = "Ss";
+  return names;
+}();
+static_assert(std::ranges::none_of(kPlainNames, [](const char* name) { return name == nullptr; }));
+static_assert(std::ranges::none_of(kParamNames, [](const char* name) { return name == nullptr; }));
 
 constexpr std::string_view kIntroducer = "\x1b[";
 constexpr size_t kUsualLargestOutput = 16384;  // a full screen with a colour change at every cell
