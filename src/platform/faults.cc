@@ -9,7 +9,7 @@ namespace faults {
 namespace {
 
 constexpr int kDisarmed = -1;
-constexpr std::size_t kPoints = static_cast<std::size_t>(Point::kFreeSpace) + 1;
+constexpr std::size_t kPoints = static_cast<std::size_t>(Point::kFreeSpace) + 1;  // the last point
 
 std::array<int, kPoints> callsBeforeFault = [] {
   std::array<int, kPoints> calls{};

@@ -18,7 +18,7 @@ enum class Point {
   kShortRead,    // dos::ReadHandle reads half the bytes (rounded down) and reports that count
   kShrink,       // dos::ResizeMemoryBlock to a smaller size fails, the block unchanged
   kGrow,         // dos::ResizeMemoryBlock to a larger size fails, the block unchanged
-  kFreeSpace,    // dos::FreeSpace reports no free cluster on a valid drive
+  kFreeSpace,    // dos::FreeSpace reports no free cluster on a valid drive (stays last)
 };
 
 // The call at `point` after `successes` more calls that go through fails; only that one.
