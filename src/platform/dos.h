@@ -1,5 +1,6 @@
 // The operating-system services the viewer relies on: console, keyboard, time, environment,
-// file search, text and binary files, the printer device, heap and program end.
+// file search, text and binary files, the printer device, heap, the program's memory block and
+// program end. (Drive C: and its handle files: platform/swap_drive.h.)
 #pragma once
 
 #include <cstddef>
@@ -65,6 +66,18 @@ std::string GetEnv(std::string_view name);
 std::string FileSearch(std::string_view name, std::string_view dirList);
 std::string ExpandPath(std::string_view name);  // a full path
 
+// ---- DOS error codes -------------------------------------------------------------------------
+inline constexpr int kFileNotFound = 2;
+inline constexpr int kPathNotFound = 3;
+inline constexpr int kTooManyOpenFiles = 4;
+inline constexpr int kAccessDenied = 5;
+inline constexpr int kInvalidHandle = 6;
+inline constexpr int kInvalidDrive = 15;
+inline constexpr int kNoMoreFiles = 18;
+inline constexpr int kSeekError = 25;
+inline constexpr int kWriteFault = 29;
+inline constexpr int kReadFault = 30;
+
 // ---- Text files --------------------------------------------------------------------------------
 // Every call reports failure through its result (0 or true is success), never by stopping.
 struct TextFile;
@@ -124,8 +137,24 @@ std::size_t HeapTop();          // bytes of the arena in use, from its start up 
 std::uint8_t* HeapArena();      // the arena's first byte
 std::size_t HeapArenaSize();
 
+// ---- The program's memory block ------------------------------------------------------------------
+// The block is the heap arena, from its first byte: the program's memory image. At start it is the
+// whole arena.
+std::size_t MemoryBlockBytes();
+// DOS's resize (4Ah). Shrinking gives every whole page of the arena above `bytes` back to the
+// system, so the program's resident memory drops, and makes them unusable (touching one faults);
+// HeapAllocate hands out nothing above the block then. Growing makes the pages usable again; their
+// bytes are zero. False, with the block unchanged, for more than the arena.
+bool ResizeMemoryBlock(std::size_t bytes);
+
 // ---- Program end -------------------------------------------------------------------------------
-// Gives the terminal back as it was and ends the program with the code.
+// The run time's chain of exit procedures: the head is called when the program ends, after it has
+// been cleared; a procedure that installed itself puts back the head it found, which is then called
+// in turn, until the head stays empty. Empty at start.
+using ExitProc = void (*)();
+ExitProc ExitProcedure();  // the head
+void SetExitProcedure(ExitProc procedure);
+// Runs the exit procedures, gives the terminal back as it was and ends the program with the code.
 [[noreturn]] void Terminate(int exitCode);
 // Ctrl-Break (Ctrl-C), SIGTERM and SIGHUP end the program with this code.
 inline constexpr int kBreakExitCode = 130;

@@ -34,8 +34,6 @@ namespace {
 constexpr std::size_t kMaxLineLength = 255;
 constexpr int kEndOfFileMark = 0x1A;  // Ctrl-Z
 
-constexpr int kAccessDenied = 5;
-constexpr int kInvalidHandle = 6;
 constexpr int kDiskReadError = 100;
 
 struct ErrnoMapping {
@@ -43,23 +41,16 @@ struct ErrnoMapping {
   int ioResult;
 };
 constexpr std::array<ErrnoMapping, 9> kOpenErrors{{
-    {ENOENT, 2},
-    {ENOTDIR, 3},
-    {ENAMETOOLONG, 3},
-    {ELOOP, 3},
-    {EMFILE, 4},
+    {ENOENT, kFileNotFound},
+    {ENOTDIR, kPathNotFound},
+    {ENAMETOOLONG, kPathNotFound},
+    {ELOOP, kPathNotFound},
+    {EMFILE, kTooManyOpenFiles},
     {EACCES, kAccessDenied},
     {EISDIR, kAccessDenied},
     {EROFS, kAccessDenied},
     {ENOSPC, kDiskWriteError},
 }};
-
-int OpenError(int error) {
-  for (const ErrnoMapping& m : kOpenErrors) {
-    if (m.error == error) return m.ioResult;
-  }
-  return kAccessDenied;
-}
 
 bool IsDirectory(std::FILE* stream) {
   struct stat st {};
@@ -135,12 +126,19 @@ bool WriteAll(int fd, const char* bytes, std::size_t count) {
 
 }  // namespace
 
+int ErrorOf(int error) {
+  for (const ErrnoMapping& m : kOpenErrors) {
+    if (m.error == error) return m.ioResult;
+  }
+  return kAccessDenied;
+}
+
 void InitFiles() { bytesBeforeWriteFault = kNoWriteFault; }
 
 TextFile* OpenRead(std::string_view path, int& ioResult) {
   std::FILE* stream = std::fopen(std::string(path).c_str(), "rb");
   if (stream == nullptr) {
-    ioResult = OpenError(errno);
+    ioResult = ErrorOf(errno);
     return nullptr;
   }
   if (IsDirectory(stream)) {
@@ -190,7 +188,7 @@ int GetFileAttr(std::string_view path, uint8_t& attr) {
   const std::string name(path);
   struct stat st {};
   attr = 0;
-  if (stat(name.c_str(), &st) != 0) return OpenError(errno);
+  if (stat(name.c_str(), &st) != 0) return ErrorOf(errno);
   if (S_ISDIR(st.st_mode)) attr |= kDirectoryAttr;
   if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) attr |= kDeviceAttr;
   // A file without any write permission is read-only for every user, as DOS's attribute is.
@@ -203,7 +201,7 @@ BinaryFile* CreateTempFile(std::string_view path, std::string& tempPath, int& io
   std::string pattern = DirectoryOf(replaced) + "/" + NameOf(replaced) + ".tmpXXXXXX";
   const int fd = mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) {
-    ioResult = OpenError(errno);
+    ioResult = ErrorOf(errno);
     return nullptr;
   }
   fchmod(fd, PermissionsFor(replaced));
@@ -227,10 +225,10 @@ int CloseFile(BinaryFile* file) {
   return synced && closed ? 0 : kDiskWriteError;
 }
 
-int EraseFile(std::string_view path) { return unlink(std::string(path).c_str()) == 0 ? 0 : OpenError(errno); }
+int EraseFile(std::string_view path) { return unlink(std::string(path).c_str()) == 0 ? 0 : ErrorOf(errno); }
 
 int RenameFile(std::string_view from, std::string_view to) {
-  return rename(std::string(from).c_str(), ReplacedPath(to).c_str()) == 0 ? 0 : OpenError(errno);
+  return rename(std::string(from).c_str(), ReplacedPath(to).c_str()) == 0 ? 0 : ErrorOf(errno);
 }
 
 }  // namespace dos

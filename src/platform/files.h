@@ -12,4 +12,7 @@ extern int64_t bytesBeforeWriteFault;
 
 void InitFiles();  // no write fault
 
+// The DOS error code for an errno of a file operation (kAccessDenied for one without its own).
+int ErrorOf(int error);
+
 }  // namespace dos

@@ -20,8 +20,9 @@ struct ScriptEnded {};
 // Puts the whole platform back to its start: text memories blank (20h in attribute 07h), cursor at
 // the top left and visible (underline 6..7), console window the whole screen in attribute 07h,
 // heap empty, key script empty, clock at 0, standard output empty, no write fault, no printer (a job
-// under way is ended first), the given adapter and video mode (bios::kAdapterMode: the adapter's
-// own), the given screen rows, no arguments, the display held.
+// under way is ended first), no exit procedure, no open handle, the default expanded memory with no
+// handle, no injected fault (platform/faults.h), the given adapter and video mode
+// (bios::kAdapterMode: the adapter's own), the given screen rows, no arguments, the display held.
 // An unknown adapter name throws std::invalid_argument.
 void Reset(int rows = 25, std::string_view adapter = "vga", int videoMode = 3);
 void SetArgs(const std::vector<std::string>& args);

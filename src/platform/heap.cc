@@ -1,13 +1,18 @@
 // The run time's heap: first fit from one static arena, with the free blocks below the top kept in
 // an address-ordered list inside the blocks themselves, neighbours merged, and the top lowered when
-// the highest block is freed.
+// the highest block is freed. The arena is the program's memory block, which can be shrunk to give
+// its pages back to the system and grown again.
 #include "platform/heap.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 
 #include "platform/dos.h"
+#include "platform/faults.h"
 
 namespace dos {
 
@@ -16,9 +21,16 @@ uint32_t freeListHead = kNoBlock;
 
 namespace {
 
-alignas(kHeapGranule) std::array<uint8_t, kHeapArenaBytes> arena;
+// Aligned for the largest page size of the systems we run on, so that the block's pages are the
+// arena's alone.
+constexpr std::size_t kArenaAlignment = 64 * 1024;
+static_assert(kHeapArenaBytes % kArenaAlignment == 0);
+
+alignas(kArenaAlignment) std::array<uint8_t, kHeapArenaBytes> arena;
 // The highest the top has been since the last reset: the arena is zero above it.
 std::size_t usedHighWater = 0;
+// The memory block's size: nothing above it is handed out, and its whole pages above are gone.
+std::size_t blockBytes = kHeapArenaBytes;
 
 // The record at the start of every free block.
 struct FreeBlock {
@@ -52,9 +64,9 @@ std::size_t BlockSize(std::size_t bytes) {
 // Takes `size` bytes from the front of the first free block that has them; kNoBlock when none has.
 uint32_t TakeFromFreeList(std::size_t size) {
   uint32_t previous = kNoBlock;
-  for (uint32_t offset = freeListHead; offset != kNoBlock; previous = offset, offset = ReadBlock(offset).next) {
+  for (uint32_t offset = freeListHead; offset < blockBytes; previous = offset, offset = ReadBlock(offset).next) {
     const FreeBlock block = ReadBlock(offset);
-    if (block.size < size) continue;
+    if (block.size < size || offset + block.size > blockBytes) continue;
     if (block.size == size) {
       Relink(previous, block.next);
     } else {
@@ -78,6 +90,7 @@ struct Neighbours {
 
 Neighbours FindNeighbours(uint32_t offset) {
   Neighbours around{kNoBlock, kNoBlock, freeListHead};
+  // The list is in address order: only blocks below the offset are read.
   while (around.above != kNoBlock && around.above < offset) {
     around.beforeBelow = around.below;
     around.below = around.above;
@@ -93,9 +106,41 @@ void LowerTop(uint32_t previous, uint32_t offset) {
   heapTop = offset;
 }
 
+std::size_t PageBytes() { return static_cast<std::size_t>(sysconf(_SC_PAGESIZE)); }
+
+// The offset of the first page that lies wholly at or above `bytes`.
+std::size_t PageAbove(std::size_t bytes) { return (bytes + PageBytes() - 1) / PageBytes() * PageBytes(); }
+
+// The arena's pages from `from` up to `to` (page offsets) go back to the system, unusable.
+bool GiveBack(std::size_t from, std::size_t to) {
+  if (from >= to) return true;
+  return madvise(arena.data() + from, to - from, MADV_DONTNEED) == 0 &&
+         mprotect(arena.data() + from, to - from, PROT_NONE) == 0;
+}
+
+// The arena's pages from `from` up to `to` are usable again.
+bool TakeBack(std::size_t from, std::size_t to) {
+  return from >= to || mprotect(arena.data() + from, to - from, PROT_READ | PROT_WRITE) == 0;
+}
+
 }  // namespace
 
+std::size_t MemoryBlockBytes() { return blockBytes; }
+
+bool ResizeMemoryBlock(std::size_t bytes) {
+  if (bytes > kHeapArenaBytes) return false;
+  if (bytes < blockBytes) {
+    if (faults::Strikes(faults::Point::kShrink) || !GiveBack(PageAbove(bytes), PageAbove(blockBytes))) return false;
+  } else if (bytes > blockBytes) {
+    if (faults::Strikes(faults::Point::kGrow) || !TakeBack(PageAbove(blockBytes), PageAbove(bytes))) return false;
+  }
+  blockBytes = bytes;
+  return true;
+}
+
 void InitHeap() {
+  TakeBack(PageAbove(blockBytes), kHeapArenaBytes);
+  blockBytes = kHeapArenaBytes;
   std::fill_n(arena.begin(), usedHighWater, 0);
   usedHighWater = 0;
   heapTop = 0;
@@ -103,11 +148,11 @@ void InitHeap() {
 }
 
 void* HeapAllocate(std::size_t bytes) {
-  if (bytes > kHeapArenaBytes) Terminate(kHeapExhaustedExitCode);
+  if (bytes > blockBytes) Terminate(kHeapExhaustedExitCode);
   const std::size_t size = BlockSize(bytes);
   uint32_t offset = TakeFromFreeList(size);
   if (offset == kNoBlock) {
-    if (heapTop + size > kHeapArenaBytes) Terminate(kHeapExhaustedExitCode);
+    if (heapTop + size > blockBytes) Terminate(kHeapExhaustedExitCode);
     offset = static_cast<uint32_t>(heapTop);
     heapTop += size;
     usedHighWater = std::max(usedHighWater, heapTop);
@@ -116,14 +161,14 @@ void* HeapAllocate(std::size_t bytes) {
 }
 
 // A block that is not in use (outside the arena, above the top, or overlapping a free block) is
-// left alone rather than corrupting the list.
+// left alone rather than corrupting the list, and so is one reaching above a shrunk memory block.
 void HeapFree(void* block, std::size_t bytes) {
   const auto address = reinterpret_cast<std::uintptr_t>(block);
   const auto base = reinterpret_cast<std::uintptr_t>(arena.data());
   if (address < base || address >= base + heapTop) return;
   const auto offset = static_cast<uint32_t>(address - base);
   const auto size = static_cast<uint32_t>(BlockSize(bytes));
-  if (offset % kHeapGranule != 0 || offset + size > heapTop) return;
+  if (offset % kHeapGranule != 0 || offset + size > std::min(heapTop, blockBytes)) return;
 
   const Neighbours around = FindNeighbours(offset);
   const bool hasBelow = around.below != kNoBlock;
@@ -131,7 +176,7 @@ void HeapFree(void* block, std::size_t bytes) {
   if ((hasBelow && EndOf(around.below) > offset) || (hasAbove && offset + size > around.above)) return;
 
   FreeBlock freed{around.above, size};
-  if (hasAbove && offset + size == around.above) {
+  if (hasAbove && offset + size == around.above && around.above < blockBytes) {
     const FreeBlock above = ReadBlock(around.above);
     freed = {above.next, size + above.size};
   }

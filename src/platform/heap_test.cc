@@ -1,7 +1,10 @@
-// Tests of the heap: first fit, alignment, merging, the top, and exhaustion ending the program.
+// Tests of the heap: first fit, alignment, merging, the top, and exhaustion ending the program;
+// and of the memory block over its arena, shrunk and grown.
 #include "platform/heap.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
@@ -10,6 +13,7 @@
 #include <algorithm>
 
 #include "platform/dos.h"
+#include "platform/faults.h"
 #include "platform/headless.h"
 
 namespace {
@@ -158,6 +162,83 @@ TEST_F(Heap, ResetEmptiesTheHeap) {
   headless::Reset();
   EXPECT_EQ(dos::HeapTop(), 0u);
   EXPECT_EQ(Offset(Take(8)), 0u);
+}
+
+// The memory block: the arena, shrunk while a child runs and grown again.
+class MemoryBlock : public Heap {
+ protected:
+  void TearDown() override { headless::Reset(); }
+
+  static std::size_t PageBytes() { return static_cast<std::size_t>(sysconf(_SC_PAGESIZE)); }
+  // How many pages of the arena from `offset` to its end are in memory.
+  static int ResidentPagesFrom(std::size_t offset) {
+    const std::size_t pages = (dos::HeapArenaSize() - offset) / PageBytes();
+    std::vector<unsigned char> resident(pages);
+    EXPECT_EQ(mincore(dos::HeapArena() + offset, pages * PageBytes(), resident.data()), 0);
+    return static_cast<int>(std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; }));
+  }
+  static int EndCode(std::size_t bytes) {
+    try {
+      Take(bytes);
+    } catch (const headless::ProgramEnded& end) {
+      return end.exitCode;
+    }
+    return -1;
+  }
+};
+
+TEST_F(MemoryBlock, ShrinkingGivesThePagesBackAndGrowingBringsThemBackEmpty) {
+  EXPECT_EQ(dos::MemoryBlockBytes(), dos::HeapArenaSize());
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(dos::HeapArena()) % PageBytes(), 0u);
+  auto* image = static_cast<uint8_t*>(Take(dos::HeapArenaSize()));
+  std::memset(image, 0xAB, dos::HeapArenaSize());
+  ASSERT_EQ(ResidentPagesFrom(PageBytes()), static_cast<int>(dos::HeapArenaSize() / PageBytes()) - 1);
+
+  ASSERT_TRUE(dos::ResizeMemoryBlock(16));
+  EXPECT_EQ(dos::MemoryBlockBytes(), 16u);
+  EXPECT_EQ(ResidentPagesFrom(PageBytes()), 0);
+  EXPECT_DEATH(image[PageBytes()] = 1, "");  // the pages given back cannot be used
+
+  ASSERT_TRUE(dos::ResizeMemoryBlock(dos::HeapArenaSize()));
+  EXPECT_EQ(dos::MemoryBlockBytes(), dos::HeapArenaSize());
+  EXPECT_EQ(image[PageBytes() - 1], 0xAB);  // the page that holds the kept bytes stays
+  EXPECT_TRUE(std::all_of(image + PageBytes(), image + dos::HeapArenaSize(), [](uint8_t b) { return b == 0; }));
+  image[dos::HeapArenaSize() - 1] = 1;  // usable again
+}
+
+TEST_F(MemoryBlock, WhileShrunkTheHeapHandsOutNothingAboveTheBlock) {
+  void* low = Take(16);
+  Take(64 * 1024);
+  Give(low, 16);
+  ASSERT_TRUE(dos::ResizeMemoryBlock(4096));
+  EXPECT_EQ(Offset(Take(16)), 0u);  // the hole inside the block
+  EXPECT_EQ(EndCode(16), dos::kHeapExhaustedExitCode);
+  EXPECT_EQ(EndCode(8192), dos::kHeapExhaustedExitCode);
+  ASSERT_TRUE(dos::ResizeMemoryBlock(dos::HeapArenaSize()));
+  EXPECT_EQ(Offset(Take(16)), 16u + 64 * 1024);
+}
+
+TEST_F(MemoryBlock, AResizeThatFailsLeavesTheBlockAsItWas) {
+  auto* image = static_cast<uint8_t*>(Take(dos::HeapArenaSize()));
+  image[dos::HeapArenaSize() - 1] = 0x5A;
+  EXPECT_FALSE(dos::ResizeMemoryBlock(dos::HeapArenaSize() + 1));
+  faults::FailAfter(faults::Point::kShrink, 0);
+  EXPECT_FALSE(dos::ResizeMemoryBlock(0));
+  EXPECT_EQ(dos::MemoryBlockBytes(), dos::HeapArenaSize());
+  EXPECT_EQ(image[dos::HeapArenaSize() - 1], 0x5A);
+
+  ASSERT_TRUE(dos::ResizeMemoryBlock(0));
+  faults::FailAfter(faults::Point::kGrow, 0);
+  EXPECT_FALSE(dos::ResizeMemoryBlock(dos::HeapArenaSize()));
+  EXPECT_EQ(dos::MemoryBlockBytes(), 0u);
+  EXPECT_TRUE(dos::ResizeMemoryBlock(dos::HeapArenaSize()));
+}
+
+TEST_F(MemoryBlock, AResetGivesBackTheWholeBlock) {
+  ASSERT_TRUE(dos::ResizeMemoryBlock(0));
+  headless::Reset();
+  EXPECT_EQ(dos::MemoryBlockBytes(), dos::HeapArenaSize());
+  std::memset(Take(dos::HeapArenaSize()), 1, dos::HeapArenaSize());
 }
 
 }  // namespace

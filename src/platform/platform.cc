@@ -1,5 +1,5 @@
-// Start-up of the platform layer: every service at its start, the adapter and the printer from the
-// environment, and the display taken.
+// Start-up of the platform layer: every service at its start, the adapter, the printer and expanded
+// memory from the environment, and the display taken.
 #include "platform/platform.h"
 
 #include <charconv>
@@ -11,13 +11,16 @@
 #include "platform/console.h"
 #include "platform/display.h"
 #include "platform/dos.h"
+#include "platform/ems.h"
 #include "platform/environment.h"
+#include "platform/faults.h"
 #include "platform/files.h"
 #include "platform/heap.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/printer.h"
 #include "platform/program_end.h"
+#include "platform/swap_drive.h"
 
 namespace platform {
 
@@ -51,6 +54,9 @@ bool InitServices(std::string_view adapter, int videoMode) {
   dos::InitProgramEnd();
   dos::InitFiles();
   dos::InitPrinter();
+  dos::InitSwapDrive();
+  ems::Init();
+  faults::Clear();
   display::Init();
   return configured;
 }
@@ -66,6 +72,8 @@ void Init(int argc, char** argv) {
   if (!InitServices(adapter, mode)) FailStart(program, "VIEWER_ADAPTER", adapter);
   const std::string printer = dos::GetEnv("VIEWER_PRINTER");
   if (!dos::ConfigurePrinter(printer)) FailStart(program, "VIEWER_PRINTER", printer);
+  const std::string expandedMemory = dos::GetEnv("VIEWER_EMS");
+  if (!ems::Configure(expandedMemory)) FailStart(program, "VIEWER_EMS", expandedMemory);
   dos::SetCommandLine(argc, argv);
 }
 

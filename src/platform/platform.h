@@ -5,15 +5,17 @@
 
 namespace platform {
 
-// Keeps the command line for dos::ParamCount/ParamStr, reads the adapter and printer settings
-// from the environment, and takes the display (the terminal, or the headless screen of the tests).
-// A terminal smaller than 80x25 ends the program with a clear message on standard error, and so
-// does an adapter name, video mode or printer target in the environment that means nothing.
+// Keeps the command line for dos::ParamCount/ParamStr, reads the adapter, printer and expanded
+// memory settings from the environment, and takes the display (the terminal, or the headless screen
+// of the tests). A terminal smaller than 80x25 ends the program with a clear message on standard
+// error, and so does an adapter name, video mode, printer target or amount of expanded memory in the
+// environment that means nothing.
 void Init(int argc, char** argv);
 
 // Puts every service at its start state: the BIOS with the given adapter and mode (a negative mode:
-// the adapter's own), the console, the keyboard, the heap, no command line, no kept standard output,
-// no write fault, no printer.
+// the adapter's own), the console, the keyboard, the heap (the whole arena its memory block), no
+// command line, no kept standard output, no exit procedure, no write fault, no printer, no open
+// handle, the default expanded memory with no handle, no injected fault.
 // Init and the tests' headless::Reset both call it. Returns false, for an unknown adapter name or a
 // mode above 255, with the services at their start but the adapter a "vga" in mode 3.
 bool InitServices(std::string_view adapter, int videoMode);

@@ -6,6 +6,7 @@
 
 #include "platform/bios.h"
 #include "platform/dos.h"
+#include "platform/ems.h"
 #include "platform/headless.h"
 
 namespace {
@@ -16,6 +17,7 @@ class PlatformStart : public testing::Test {
     headless::Reset();
     unsetenv("VIEWER_ADAPTER");
     unsetenv("VIEWER_VIDEO_MODE");
+    unsetenv("VIEWER_EMS");
   }
   void TearDown() override { SetUp(); }
 
@@ -53,11 +55,21 @@ TEST_F(PlatformStart, TheEnvironmentPicksAdapterAndMode) {
   EXPECT_EQ(bios::VideoMode(), 19);
 }
 
+TEST_F(PlatformStart, ExpandedMemoryIsPresentUnlessItsSettingIsZero) {
+  ASSERT_EQ(Start(), -1);
+  EXPECT_TRUE(ems::Present());
+  setenv("VIEWER_EMS", "0", 1);
+  ASSERT_EQ(Start(), -1);
+  EXPECT_FALSE(ems::Present());
+}
+
 TEST_F(PlatformStart, SettingsThatMeanNothingEndTheStart) {
   for (const auto& [variable, value] : {std::pair{"VIEWER_ADAPTER", "hercules"},
                                         {"VIEWER_VIDEO_MODE", "256"},
                                         {"VIEWER_VIDEO_MODE", "3x"},
-                                        {"VIEWER_VIDEO_MODE", "-1"}}) {
+                                        {"VIEWER_VIDEO_MODE", "-1"},
+                                        {"VIEWER_EMS", "1000"},
+                                        {"VIEWER_EMS", "64M"}}) {
     SetUp();
     setenv(variable, value, 1);
     testing::internal::CaptureStderr();

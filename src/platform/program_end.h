@@ -1,4 +1,4 @@
-// State of the program's end: standard output kept while the display is held.
+// State of the program's end: standard output kept while the display is held, and the exit chain.
 #pragma once
 
 #include <string>
@@ -7,6 +7,6 @@ namespace dos {
 
 extern std::string keptStandardOutput;  // written once Terminate has given the display back
 
-void InitProgramEnd();  // nothing kept
+void InitProgramEnd();  // nothing kept, no exit procedure
 
 }  // namespace dos

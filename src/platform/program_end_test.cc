@@ -1,7 +1,10 @@
-// Tests of the program's end: standard output kept while the display is held, then written.
+// Tests of the program's end: standard output kept while the display is held, then written; the
+// exit procedures run on every way out.
 #include "platform/program_end.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "platform/dos.h"
 #include "platform/headless.h"
@@ -40,6 +43,80 @@ TEST(StandardOutput, ResetForgetsWhatWasWrittenAndWhatIsKept) {
   headless::Reset();
   EXPECT_EQ(EndCode([] { dos::Terminate(0); }), 0);
   EXPECT_EQ(headless::StandardOutput(), "");
+}
+
+// Two exit procedures installed as a module's start-up step installs its own: each keeps the head
+// it found and puts it back when it runs.
+std::string ran;
+dos::ExitProc beforeFirst = nullptr;
+dos::ExitProc beforeSecond = nullptr;
+
+void FirstExit() {
+  ran += "first ";
+  dos::SetExitProcedure(beforeFirst);
+}
+
+void SecondExit() {
+  ran += "second ";
+  dos::SetExitProcedure(beforeSecond);
+}
+
+// The second procedure ends the program again itself, as one whose clean-up fails may.
+void SecondExitThatEnds() {
+  SecondExit();
+  dos::Terminate(255);
+}
+
+class ExitProcedures : public testing::Test {
+ protected:
+  void SetUp() override {
+    headless::Reset();
+    ran.clear();
+  }
+  static void Install(dos::ExitProc first, dos::ExitProc second) {
+    beforeFirst = dos::ExitProcedure();
+    dos::SetExitProcedure(first);
+    beforeSecond = dos::ExitProcedure();
+    dos::SetExitProcedure(second);
+  }
+};
+
+TEST_F(ExitProcedures, RunLastInstalledFirstAndOnceEach) {
+  Install(FirstExit, SecondExit);
+  EXPECT_EQ(dos::ExitProcedure(), SecondExit);
+  EXPECT_EQ(EndCode([] { dos::Terminate(0); }), 0);
+  EXPECT_EQ(ran, "second first ");
+  EXPECT_EQ(dos::ExitProcedure(), nullptr);
+  EXPECT_EQ(EndCode([] { dos::Terminate(0); }), 0);
+  EXPECT_EQ(ran, "second first ");
+}
+
+TEST_F(ExitProcedures, RunOnEveryWayOut) {
+  struct Way {
+    const char* what;
+    void (*end)();
+    int exitCode;
+  };
+  for (const Way& way : {Way{"Ctrl-Break", [] { dos::Terminate(dos::kBreakExitCode); }, dos::kBreakExitCode},
+                         Way{"heap exhausted", [] { dos::HeapAllocate(dos::HeapArenaSize() + 1); },
+                             dos::kHeapExhaustedExitCode},
+                         Way{"an end from within an exit procedure", [] {
+                               dos::SetExitProcedure(SecondExitThatEnds);
+                               dos::Terminate(0);
+                             }, 255}}) {
+    SetUp();
+    Install(FirstExit, SecondExit);
+    EXPECT_EQ(EndCode(way.end), way.exitCode) << way.what;
+    EXPECT_EQ(ran, "second first ") << way.what;
+  }
+}
+
+TEST_F(ExitProcedures, AResetEmptiesTheChain) {
+  Install(FirstExit, SecondExit);
+  headless::Reset();
+  EXPECT_EQ(dos::ExitProcedure(), nullptr);
+  EXPECT_EQ(EndCode([] { dos::Terminate(0); }), 0);
+  EXPECT_EQ(ran, "");
 }
 
 }  // namespace

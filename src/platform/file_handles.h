@@ -1,0 +1,13 @@
+// State of the DOS handle table: the open files of drive C: and the expanded memory device.
+#pragma once
+
+namespace dos {
+
+inline constexpr int kNoDescriptor = -1;  // a device handle: no file behind it
+
+// A new handle for the open descriptor (or a device), which the table then owns;
+// kTooManyOpenFiles, with the descriptor closed, when every handle is in use.
+int TakeHandle(int descriptor, int& handle);
+void InitFileHandles();  // every handle closed
+
+}  // namespace dos
