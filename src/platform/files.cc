@@ -34,7 +34,6 @@ namespace {
 constexpr std::size_t kMaxLineLength = 255;
 constexpr int kEndOfFileMark = 0x1A;  // Ctrl-Z
 
-constexpr int kAccessDenied = 5;
 constexpr int kInvalidHandle = 6;
 constexpr int kDiskReadError = 100;
 
@@ -43,23 +42,16 @@ struct ErrnoMapping {
   int ioResult;
 };
 constexpr std::array<ErrnoMapping, 9> kOpenErrors{{
-    {ENOENT, 2},
-    {ENOTDIR, 3},
-    {ENAMETOOLONG, 3},
-    {ELOOP, 3},
+    {ENOENT, kFileNotFound},
+    {ENOTDIR, kPathNotFound},
+    {ENAMETOOLONG, kPathNotFound},
+    {ELOOP, kPathNotFound},
     {EMFILE, 4},
     {EACCES, kAccessDenied},
     {EISDIR, kAccessDenied},
     {EROFS, kAccessDenied},
     {ENOSPC, kDiskWriteError},
 }};
-
-int OpenError(int error) {
-  for (const ErrnoMapping& m : kOpenErrors) {
-    if (m.error == error) return m.ioResult;
-  }
-  return kAccessDenied;
-}
 
 bool IsDirectory(std::FILE* stream) {
   struct stat st {};
@@ -136,6 +128,13 @@ bool WriteAll(int fd, const char* bytes, std::size_t count) {
 }  // namespace
 
 void InitFiles() { bytesBeforeWriteFault = kNoWriteFault; }
+
+int OpenError(int error) {
+  for (const ErrnoMapping& m : kOpenErrors) {
+    if (m.error == error) return m.ioResult;
+  }
+  return kAccessDenied;
+}
 
 TextFile* OpenRead(std::string_view path, int& ioResult) {
   std::FILE* stream = std::fopen(std::string(path).c_str(), "rb");

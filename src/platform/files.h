@@ -1,4 +1,5 @@
-// State of the file services: the write fault that the tests inject through the headless back end.
+// State of the file services: the write fault that the tests inject through the headless back end;
+// and their I/O results for the other services.
 #pragma once
 
 #include <cstdint>
@@ -11,5 +12,9 @@ inline constexpr int64_t kNoWriteFault = -1;
 extern int64_t bytesBeforeWriteFault;
 
 void InitFiles();  // no write fault
+
+// The DOS I/O result for the errno of a failed file operation: 2 file not found, 3 path not found,
+// 4 too many open files, 5 access denied (also for anything not named), 101 disk write error.
+int OpenError(int error);
 
 }  // namespace dos
