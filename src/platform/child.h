@@ -27,7 +27,8 @@ bool IsExecutableFile(const std::string& path);
 int StartError(int error);
 
 // Starts the program at `path` (no search) with the words as its argv and the viewer's
-// environment. The child begins with every signal at its default disposition and none blocked.
+// environment. The child begins with every signal at its default disposition and none blocked
+// (but for the C library's own two below SIGRTMIN, which it keeps ignored).
 // `actions` may be null. 0 with the child's pid, or the errno of the start (also of the exec).
 int Spawn(const std::string& path, const std::vector<std::string>& words, const posix_spawn_file_actions_t* actions,
           pid_t& pid);

@@ -56,7 +56,7 @@ std::string RowUtf8(int row);      // the same row as the terminal would show it
 
 // ---- Programs for dos::Execute ---------------------------------------------------------------------
 // No real program is ever started. A start first checks the file as the system would: missing
-// gives 2 (3 when a directory on the way is missing), a directory or a file without the execute
+// gives 2 (3 when a part of the path on the way is no directory), a directory or a file without the execute
 // permission 5. Then the fake program registered under the file's name runs; a file that no fake
 // stands for gives 11 (invalid format: nothing here can run it).
 // A fake gets its words (argv: the path, then the arguments) and the environment ("NAME=value")
