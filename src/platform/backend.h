@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace platform::backend {
 
@@ -43,5 +45,21 @@ void Present(const Frame& frame);  // shows what changed since the last call
 bool Poll(int timeoutMs);
 void PauseMs(int milliseconds);
 void StandardOutput(const char* bytes, int length);  // after Close when the display is held
+
+// ---- A program that the viewer runs (dos::Execute) ------------------------------------------------
+// Hands the display to the program: the terminal as it was before Open, the frame's characters on
+// its normal screen, cleared, in its own colours, the cursor where the frame has it.
+void LendDisplay(const Frame& frame);
+// Runs the program at the path with the words as its argv: 0, or the DOS error of the start.
+int RunProgram(const std::string& path, const std::vector<std::string>& words);
+// After the program: keys are read raw again, and the display, still lent, counts as showing the
+// frame, so that Present draws only what differs from it.
+void TakeInputBack(const Frame& frame);
+// Ends the lending: what a program may have set is reset and the display taken as at Open;
+// everything is repainted at the next Present. Harmless when nothing is lent.
+void ReclaimDisplay();
+// The signal dispositions found at Open put back, and the back end's own taken again.
+void RestoreSignals();
+void TakeSignals();
 
 }  // namespace platform::backend

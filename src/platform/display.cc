@@ -25,6 +25,12 @@ bool IsBlock(const bios::CursorState& cursor, bool mono) {
   return lines * 2 > (mono ? kMonoCellLines : kColourCellLines) || cursor.startLine > cursor.endLine;
 }
 
+// What was noted for the next Present, dropped when the back end is given the frame otherwise.
+void ForgetNotes() {
+  scrollCount = 0;
+  bellPending = false;
+}
+
 }  // namespace
 
 void Init() {
@@ -75,14 +81,29 @@ backend::Frame CurrentFrame() {
 void Present() {
   if (!held) return;
   backend::Present(CurrentFrame());
-  scrollCount = 0;
-  bellPending = false;
+  ForgetNotes();
   presented = true;
   lastPresentMs = host::NowMs();
 }
 
 void PresentIfDue() {
   if (!presented || host::NowMs() - lastPresentMs >= kPresentIntervalMs) Present();
+}
+
+void Lend() {
+  if (!held) return;
+  backend::LendDisplay(CurrentFrame());
+  ForgetNotes();
+}
+
+void TakeInputBack() {
+  if (!held) return;
+  backend::TakeInputBack(CurrentFrame());
+  ForgetNotes();
+}
+
+void Reclaim() {
+  if (held) backend::ReclaimDisplay();
 }
 
 }  // namespace platform::display

@@ -27,6 +27,13 @@ void NoteScroll(int top, int bottom, int lines, uint8_t fill);
 
 void NoteBell();
 
+// The display lent to a program that the viewer runs, with the current frame (backend.h): Lend
+// before it starts, TakeInputBack after it has ended, Reclaim when the viewer takes its screen
+// again. The scrolls and a bell noted before the lending are dropped with it.
+void Lend();
+void TakeInputBack();
+void Reclaim();
+
 backend::Frame CurrentFrame();
 void Present();       // while the display is held
 void PresentIfDue();  // Present when kPresentIntervalMs have passed since the last one

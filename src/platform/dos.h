@@ -65,6 +65,13 @@ std::string GetEnv(std::string_view name);
 // joined with the file's own name ("./help.doc" for the current directory).
 std::string FileSearch(std::string_view name, std::string_view dirList);
 std::string ExpandPath(std::string_view name);  // a full path
+// The program that a name stands for, to be started with Execute. A name with "/" is taken as
+// written; any other is looked for only in the directories of `dirList` (PATH; separated as for
+// FileSearch, an empty entry or "." is the current directory, an empty list names none), never in
+// the current directory otherwise, so that a file planted there cannot stand in for a program.
+// Only a regular file that we may execute counts; names are compared case-blind with the exact
+// spelling first ("LS" finds /usr/bin/ls). Empty when none.
+std::string ProgramSearch(std::string_view name, std::string_view dirList);
 
 // ---- DOS error codes -------------------------------------------------------------------------
 inline constexpr int kFileNotFound = 2;
@@ -72,6 +79,8 @@ inline constexpr int kPathNotFound = 3;
 inline constexpr int kTooManyOpenFiles = 4;
 inline constexpr int kAccessDenied = 5;
 inline constexpr int kInvalidHandle = 6;
+inline constexpr int kNotEnoughMemory = 8;
+inline constexpr int kInvalidFormat = 11;
 inline constexpr int kInvalidDrive = 15;
 inline constexpr int kNoMoreFiles = 18;
 inline constexpr int kSeekError = 25;
@@ -146,6 +155,33 @@ std::size_t MemoryBlockBytes();
 // HeapAllocate hands out nothing above the block then. Growing makes the pages usable again; their
 // bytes are zero. False, with the block unchanged, for more than the arena.
 bool ResizeMemoryBlock(std::size_t bytes);
+
+// ---- Load and execute (int 21h, 4B00h) ----------------------------------------------------------
+// Runs the program at the path (no search: a path without "/" gives kFileNotFound) to its end.
+// The arguments are split into words at blanks (a run of blanks is one separator) and become its
+// argv[1..], argv[0] being the path; no shell sees them, so quotes, "$", ";" and "*" mean nothing.
+// The environment is the viewer's own. Gives 0 when the program ran, whatever its own exit
+// status, else the DOS error of the start: 2, 3, 5 (a directory, no execute permission), 8, 11
+// (a file that is no program: a text file without "#!"). A SIGTERM or SIGHUP to the viewer while
+// the program runs is passed on to it, which gets 2 seconds to end before it is killed, and then
+// ends the viewer through Terminate(kBreakExitCode).
+// The display is lent to the program: before it starts, the terminal is given back as a suspended
+// viewer gives it, and the shown text memory is put on the terminal's normal screen, cleared, with
+// the cursor behind it, so that the program's output follows it. Afterwards keys are read raw
+// again, but the display stays lent: it counts as showing the text memory as it stands, so that
+// only what the viewer writes from then on is drawn, over the program's output.
+int Execute(std::string_view programPath, std::string_view arguments);
+// Ends the lending of the display: whatever the program left on the terminal (modes, the alternate
+// screen, mouse reporting, a hidden cursor, colours, keypad modes) is reset, the viewer's screen is
+// taken again and repainted in full at the next hand-over. Harmless when nothing is lent.
+void ReclaimDisplay();
+
+// ---- Interrupt vectors -------------------------------------------------------------------------
+// The vectors are the signal dispositions that the display back end takes over (SIGINT, SIGTERM,
+// SIGHUP, SIGTSTP, SIGWINCH, SIGCONT). RestoreVectors puts back those found at start, so that a
+// program run meanwhile sees the system's own; TakeVectors takes them over again.
+void RestoreVectors();
+void TakeVectors();
 
 // ---- Program end -------------------------------------------------------------------------------
 // The run time's chain of exit procedures: the head is called when the program ends, after it has

@@ -1,4 +1,5 @@
-// The command line, environment variables, the file search along a directory list and full paths.
+// The command line, environment variables, the file and program searches along a directory list
+// and full paths.
 #include "platform/environment.h"
 
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/child.h"
 #include "platform/dos.h"
 
 namespace dos {
@@ -20,31 +22,60 @@ namespace fs = std::filesystem;
 
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool SameNameCaseBlind(std::string_view a, std::string_view b) {
-  const auto same = [](char x, char y) { return AsciiLower(x) == AsciiLower(y); };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), same);
-}
-
 bool IsListSeparator(char c) { return c == ';' || c == ':'; }
 
-// The file called `name` in the directory, names compared case-blind: the exact spelling when it is
-// there, else the first of the other spellings in name order; empty when none.
-std::string FindInDirectory(const std::string& dir, std::string_view name) {
+// Whether a file found by a search is the kind wanted.
+using Accept = bool (*)(const std::string& path);
+
+// Anything but a directory (a symbolic link followed).
+bool IsFileNotDirectory(const std::string& path) {
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  return fs::exists(status) && !fs::is_directory(status);
+}
+
+// The accepted file called `name` in the directory, names compared case-blind: the exact spelling
+// when it is there, else the first of the other spellings in name order; empty when none.
+std::string FindInDirectory(const std::string& dir, std::string_view name, Accept accept) {
+  const std::string exact = (fs::path(dir) / name).string();
+  if (accept(exact)) return exact;
   std::error_code ec;
   std::string best;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string entryName = it->path().filename().string();
-    if (!SameNameCaseBlind(entryName, name)) continue;
-    std::error_code statError;
-    const fs::file_status status = it->status(statError);  // of the target, for a symbolic link
-    if (!fs::exists(status) || fs::is_directory(status)) continue;
-    if (entryName == name) return it->path().string();
-    if (best.empty() || it->path().string() < best) best = it->path().string();
+    if (entryName == name || !SameNameCaseBlind(entryName, name)) continue;
+    const std::string path = it->path().string();
+    if (accept(path) && (best.empty() || path < best)) best = path;
   }
   return best;
 }
 
+// The first accepted file called `name` along the directories of the list. An empty entry of the
+// list stands for the current directory; entries that name no directory are passed over. A name
+// with "/" is no directory entry's.
+std::string SearchList(std::string_view name, std::string_view dirList, Accept accept) {
+  if (name.find('/') != std::string_view::npos) return {};
+  std::size_t start = 0;
+  while (start <= dirList.size()) {
+    const auto end = std::find_if(dirList.begin() + start, dirList.end(), IsListSeparator) - dirList.begin();
+    std::string dir(dirList.substr(start, end - start));
+    if (dir.empty()) dir = ".";
+    std::error_code ec;
+    if (fs::is_directory(dir, ec)) {
+      std::string hit = FindInDirectory(dir, name, accept);
+      if (!hit.empty()) return hit;
+    }
+    start = end + 1;
+  }
+  return {};
+}
+
 }  // namespace
+
+bool SameNameCaseBlind(std::string_view a, std::string_view b) {
+  const auto same = [](char x, char y) { return AsciiLower(x) == AsciiLower(y); };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), same);
+}
 
 void InitEnvironment() {
   programPath.clear();
@@ -78,23 +109,18 @@ std::string GetEnv(std::string_view name) {
   return found == nullptr ? std::string() : std::string(found);
 }
 
-// An empty entry of the list stands for the current directory; entries that name no directory
-// are passed over.
 std::string FileSearch(std::string_view name, std::string_view dirList) {
   if (name.empty()) return {};
-  std::size_t start = 0;
-  while (start <= dirList.size()) {
-    const auto end = std::find_if(dirList.begin() + start, dirList.end(), IsListSeparator) - dirList.begin();
-    std::string dir(dirList.substr(start, end - start));
-    if (dir.empty()) dir = ".";
-    std::error_code ec;
-    if (fs::is_directory(dir, ec)) {
-      std::string hit = FindInDirectory(dir, name);
-      if (!hit.empty()) return hit;
-    }
-    start = end + 1;
+  return SearchList(name, dirList, IsFileNotDirectory);
+}
+
+std::string ProgramSearch(std::string_view name, std::string_view dirList) {
+  if (name.empty()) return {};
+  if (name.find('/') != std::string_view::npos) {
+    std::string path(name);
+    return platform::child::IsExecutableFile(path) ? path : std::string();
   }
-  return {};
+  return dirList.empty() ? std::string() : SearchList(name, dirList, platform::child::IsExecutableFile);
 }
 
 // An absolute path with "." and ".." resolved as text (symbolic links are kept) and no trailing

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dos {
@@ -11,5 +12,8 @@ extern std::vector<std::string> params;  // ParamStr(1..ParamCount())
 
 void InitEnvironment();  // no program name, no parameters
 void SetCommandLine(int argc, char** argv);
+
+// Names compared as the environment and the file searches compare them: ASCII letters case-blind.
+bool SameNameCaseBlind(std::string_view a, std::string_view b);
 
 }  // namespace dos

@@ -113,3 +113,52 @@ TEST(CommandLine, ParametersCountFromOne) {
 }
 
 }  // namespace
+
+// Programs along a PATH: "bin" holds ls and a directory called tool, "other" an LS that may not
+// be executed, and the current directory a program of its own.
+class ProgramTree : public testing::Test {
+ protected:
+  void SetUp() override {
+    previous = fs::current_path();
+    fs::create_directories(root / "bin" / "tool");
+    fs::create_directories(root / "other");
+    MakeFile("bin/ls", fs::perms::owner_all);
+    MakeFile("other/LS", fs::perms::owner_read | fs::perms::owner_write);
+    MakeFile("planted", fs::perms::owner_all);
+    fs::current_path(root);
+  }
+  void TearDown() override { fs::current_path(previous); }
+
+  void MakeFile(const char* name, fs::perms perms) {
+    std::ofstream(root / name) << "#!/bin/sh\n";
+    fs::permissions(root / name, perms);
+  }
+  std::string Dir(const char* name) const { return (root / name).string(); }
+
+  harness::ScratchDir scratch{"programs"};
+  const fs::path& root = scratch.path;
+  fs::path previous;
+};
+
+TEST_F(ProgramTree, OnlyExecutableFilesAlongTheListCount) {
+  struct Case {
+    std::string name;
+    std::string dirList;
+    std::string found;
+  };
+  const std::vector<Case> cases{
+      {"LS", Dir("other") + ":" + Dir("bin"), Dir("bin/ls")},  // case-blind; the LS we may not run skipped
+      {"ls", Dir("bin"), Dir("bin/ls")},
+      {"tool", Dir("bin"), ""},                                 // a directory
+      {"planted", Dir("bin"), ""},                              // the current directory is not on the list
+      {"planted", "", ""},
+      {"planted", Dir("bin") + ":", "./planted"},               // an empty entry is the current directory
+      {"PLANTED", Dir("bin") + ":.", "./planted"},
+      {"./planted", Dir("bin"), "./planted"},                   // a path is taken as written
+      {Dir("other/LS"), Dir("bin"), ""},
+      {Dir("bin/tool"), Dir("bin"), ""},
+      {"bin/ls", Dir("other"), "bin/ls"},
+      {"", Dir("bin"), ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(dos::ProgramSearch(c.name, c.dirList), c.found) << c.name << " in " << c.dirList;
+}

@@ -1,4 +1,5 @@
-// State of the file services: the write fault that the tests inject through the headless back end.
+// State of the file services: the write fault that the tests inject through the headless back end;
+// and their I/O results for the other services.
 #pragma once
 
 #include <cstdint>

@@ -10,6 +10,7 @@
 #include "platform/display.h"
 #include "platform/environment.h"
 #include "platform/files.h"
+#include "platform/headless_programs.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/keys.h"
@@ -40,6 +41,7 @@ void Reset(int screenRows, std::string_view adapter, int videoMode) {
   capturedOutput.clear();
   platform::display::Take(0, nullptr);
   keys::RemoveAddedSequences();
+  InitPrograms();
   if (!platform::InitServices(adapter, videoMode)) {
     throw std::invalid_argument("headless::Reset: unknown adapter " + std::string(adapter));
   }
@@ -97,7 +99,7 @@ std::string RowUtf8(int row) {
 namespace platform::backend {
 
 void Open(int, char**) {}
-void Close() {}
+void Close() { ReclaimDisplay(); }
 int Rows() { return headless::rows; }
 bool HasColours() { return true; }
 void Present(const Frame&) { ++headless::presentCount; }

@@ -1,8 +1,10 @@
 // Control of the headless back end that the tests link instead of the terminal: scripted keys,
-// a virtual clock, an injected write fault, and the screen read back cell by cell.
+// a virtual clock, an injected write fault, the screen read back cell by cell, and fake programs
+// for dos::Execute.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,7 +24,8 @@ struct ScriptEnded {};
 // heap empty, key script empty, clock at 0, standard output empty, no write fault, no printer (a job
 // under way is ended first), no exit procedure, no open handle, the default expanded memory with no
 // handle, no injected fault (platform/faults.h), the given adapter and video mode
-// (bios::kAdapterMode: the adapter's own), the given screen rows, no arguments, the display held.
+// (bios::kAdapterMode: the adapter's own), the given screen rows, no arguments, the display held
+// and not lent, the vectors taken, no fake programs and none executed.
 // An unknown adapter name throws std::invalid_argument.
 void Reset(int rows = 25, std::string_view adapter = "vga", int videoMode = 3);
 void SetArgs(const std::vector<std::string>& args);
@@ -51,5 +54,33 @@ uint8_t CharAt(int col, int row);
 uint8_t AttrAt(int col, int row);
 std::string RowText(int row);      // the 80 characters of a row, as code page 437 bytes
 std::string RowUtf8(int row);      // the same row as the terminal would show it
+
+// ---- Programs for dos::Execute ---------------------------------------------------------------------
+// No real program is ever started. A start first checks the file as the system would: missing
+// gives 2 (3 when a part of the path on the way is no directory), a directory or a file without the execute
+// permission 5. Then the fake program registered under the file's name runs; a file that no fake
+// stands for gives 11 (invalid format: nothing here can run it).
+// A fake gets its words (argv: the path, then the arguments) and the environment ("NAME=value")
+// and gives kProgramRan or the DOS error of its start. While it runs it may use any service, as a
+// real program would: write to the console (dos::Write), change the video mode (bios::SetTextMode)
+// or the rows (SetRows), touch files.
+inline constexpr int kProgramRan = 0;
+using FakeProgram =
+    std::function<int(const std::vector<std::string>& words, const std::vector<std::string>& environment)>;
+// The fake stands for every file of that name in any directory: the last part of the path compared
+// case-blind, the exact spelling first. A name registered again gets the new fake.
+void RegisterProgram(std::string_view name, FakeProgram program);
+
+// A start that reached the back end (a path with "/"), in the order made.
+struct ExecutedProgram {
+  std::string path;
+  std::vector<std::string> words;
+  bool vectorsRestored;  // dos::RestoreVectors was in force
+  bool operator==(const ExecutedProgram&) const = default;
+};
+const std::vector<ExecutedProgram>& ExecutedPrograms();
+
+bool DisplayLent();      // from dos::Execute until dos::ReclaimDisplay or the end of the program
+bool VectorsRestored();  // from dos::RestoreVectors until dos::TakeVectors
 
 }  // namespace headless

@@ -22,9 +22,8 @@
 #include <thread>
 
 #include "platform/bios.h"
+#include "platform/child.h"
 #include "platform/dos.h"
-
-extern char** environ;
 
 namespace dos {
 
@@ -107,36 +106,8 @@ bool SendAll(int fd, std::string_view bytes) {
   return true;
 }
 
-std::vector<std::string> Words(std::string_view text) {
-  std::vector<std::string> words;
-  std::size_t at = 0;
-  while ((at = text.find_first_not_of(' ', at)) != std::string_view::npos) {
-    const std::size_t end = std::min(text.find(' ', at), text.size());
-    words.emplace_back(text.substr(at, end - at));
-    at = end;
-  }
-  return words;
-}
-
-bool IsExecutableFile(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
-}
-
-// Whether the program would be found as execvp finds it: a name with a slash as it stands, any
-// other along PATH.
-bool ProgramFound(const std::string& program) {
-  if (program.find('/') != std::string::npos) return IsExecutableFile(program);
-  const char* path = std::getenv("PATH");
-  const std::string_view dirs(path == nullptr ? "" : path);
-  for (std::size_t start = 0; start <= dirs.size();) {
-    const std::size_t end = std::min(dirs.find(':', start), dirs.size());
-    const std::string dir(dirs.substr(start, end - start));
-    if (IsExecutableFile((dir.empty() ? "." : dir) + "/" + program)) return true;
-    start = end + 1;
-  }
-  return false;
-}
+// The spooler's program, found as dos::ProgramSearch finds programs; empty when it is not found.
+std::string SpoolerPath() { return ProgramSearch(printerTarget.command.front(), GetEnv("PATH")); }
 
 int OpenDevice() { return open(printerTarget.path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); }
 
@@ -154,20 +125,7 @@ int StartSpooler() {
   posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], STDIN_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t none, pipeSignal;
-  sigemptyset(&none);
-  sigemptyset(&pipeSignal);
-  sigaddset(&pipeSignal, SIGPIPE);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setsigdefault(&attributes, &pipeSignal);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  std::vector<char*> argv;
-  for (std::string& word : printerTarget.command) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  const int failed = posix_spawnp(&job.spooler, argv[0], &actions, &attributes, argv.data(), environ);
-  posix_spawnattr_destroy(&attributes);
+  const int failed = platform::child::Spawn(SpoolerPath(), printerTarget.command, &actions, job.spooler);
   posix_spawn_file_actions_destroy(&actions);
   close(pipeEnds[0]);
   if (failed != 0) {
@@ -205,7 +163,7 @@ uint8_t DeviceStatus() {
   return status;
 }
 
-uint8_t CommandStatus() { return ProgramFound(printerTarget.command.front()) ? bios::kPrinterReady : kPrinterUnreachable; }
+uint8_t CommandStatus() { return SpoolerPath().empty() ? kPrinterUnreachable : bios::kPrinterReady; }
 
 uint8_t FileStatus() {
   const int fd = OpenFile();
@@ -264,7 +222,7 @@ bool ParseTarget(std::string_view setting, PrinterTarget& target) {
   if (setting.empty()) return true;
   if (setting.starts_with(kCommandPrefix)) {
     target.kind = PrinterTargetKind::kCommand;
-    target.command = Words(setting.substr(kCommandPrefix.size()));
+    target.command = platform::child::Words(setting.substr(kCommandPrefix.size()));
     return !target.command.empty();
   }
   if (setting.starts_with(kDevicePrefix)) {

@@ -1,5 +1,6 @@
-// The terminal back end's screen: the terminal taken and given back, its size followed, and the
-// text memory presented on it through the renderer, one write per Present.
+// The terminal back end's screen: the terminal taken and given back, its size followed, the text
+// memory presented on it through the renderer, one write per Present, and the terminal lent to a
+// program that the viewer runs.
 #include "platform/terminal.h"
 
 #include <sys/ioctl.h>
@@ -14,6 +15,7 @@
 
 #include "platform/backend.h"
 #include "platform/bios.h"
+#include "platform/cp437.h"
 #include "platform/terminal_cursor.h"
 #include "platform/terminal_output.h"
 #include "platform/terminal_pen.h"
@@ -36,12 +38,22 @@ constexpr std::string_view kEnlargeMessage = "Please enlarge the terminal to 80x
 constexpr std::string_view kAlternateScrollOn = "\x1b[?1007h";
 constexpr std::string_view kAlternateScrollOff = "\x1b[?1007l";
 constexpr std::string_view kBell = "\a";  // BEL rings every terminal's bell
+// What a program run from the viewer may have left set, put as the viewer wants it (DECRST): mouse
+// reporting in all its forms (X10, buttons, motion, the UTF-8, SGR and urxvt encodings), focus
+// events, bracketed paste, application cursor keys, origin mode; then the numeric keypad (DECKPNM)
+// and replace mode (IRM off).
+constexpr std::string_view kProgramModesOff = "\x1b[?9;1000;1002;1003;1005;1006;1015;1004;2004;1;6l\x1b>\x1b[4l";
+constexpr std::string_view kAutoWrapOn = "\x1b[?7h";
+constexpr std::string_view kLineEnd = "\r\n";
 
 bool described = false;  // the terminal's description is read (by the first Open)
 bool closeAtExit = false;
 bool enlargeShown = false;  // the terminal is too small and says so
 termios shellModes{};       // the terminal's modes before Open
 bool shellModesKept = false;
+// The terminal is lent to a program: from LendDisplay to ReclaimDisplay or GiveBack. Its normal
+// screen shows the program's output, or the text memory over it once the program has ended.
+bool lent = false;
 
 bool ReadWindowSize(int& columns, int& rows) {
   winsize size{};
@@ -127,20 +139,67 @@ void Take() {
   held = true;
 }
 
+// Resets what a program may have left set, and leaves an alternate screen that it entered; where
+// the cursor is, and the scroll region, are not known afterwards.
+void UndoProgramModes() {
+  output::Put(kProgramModesOff);
+  if (output::caps.autoMargins) output::Put(kAutoWrapOn);
+  output::Put(output::kExitAlternate);
+  cursor::Init(cursor::rows, cursor::columns);
+}
+
+// The characters of the frame's row without its trailing blanks, as the terminal writes them.
+std::string RowText(const backend::Frame& frame, int row) {
+  const uint8_t* cells = frame.cells + row * bios::kRowBytes;
+  int length = bios::kColumns;
+  while (length > 0 && (cells[(length - 1) * 2] == ' ' || cells[(length - 1) * 2] == 0)) --length;
+  std::string text;
+  for (int column = 0; column < length; ++column) text += cp437::ToUtf8(cells[column * 2]);
+  return text;
+}
+
+// The frame's characters on the screen cleared in the terminal's own colours, and the cursor
+// behind them. Cursor addresses only: the terminal's own modes may turn a line feed into CR LF.
+void ShowAsText(const backend::Frame& frame) {
+  pen::Reset();
+  output::Put(output::kClearScreen);
+  for (int row = 0; row < std::min(frame.rows, cursor::rows); ++row) {
+    const std::string text = RowText(frame, row);
+    if (text.empty()) continue;
+    output::Piece address;
+    output::AddCursorAddress(address, row, 0);
+    output::Put(address.View());
+    output::Put(text);
+  }
+  output::Piece address;
+  output::AddCursorAddress(address, frame.cursorRow, frame.cursorColumn);
+  output::Put(address.View());
+}
+
+int PresentedRows(const backend::Frame& frame) { return std::min({frame.rows, cursor::rows, bios::kMaxRows}); }
+
 }  // namespace
 
+// A lent terminal shows the program's output and whatever the viewer wrote after it on the normal
+// screen, which stays: the shell carries on on a line of its own below it.
 void GiveBack() {
-  if (!held) return;
+  if (!held && !lent) return;
+  if (lent) UndoProgramModes();
   output::Put(kAlternateScrollOff);
   output::Put(output::kResetCursorShape);
   output::Put(output::kNormalCursor);
   pen::Reset();
   if (cursor::regionTop != 0 || cursor::regionBottom != cursor::rows - 1) cursor::SetWholeRegion();
   cursor::MoveTo(cursor::rows - 1, 0);  // the shell carries on below where there is no alternate screen
-  output::Put(output::kExitAlternate);
+  if (lent) {
+    output::Put(kLineEnd);
+  } else {
+    output::Put(output::kExitAlternate);
+  }
   output::Send();
   RestoreShellModes();
   held = false;
+  lent = false;
 }
 
 void TakeBack() {
@@ -183,7 +242,7 @@ void Open(int /*argc*/, char** /*argv*/) {
 }
 
 void Close() {
-  if (terminal::held) {
+  if (terminal::held || terminal::lent) {
     terminal::StopInput();
     terminal::GiveBack();
   }
@@ -200,7 +259,7 @@ void Present(const Frame& frame) {
     if (!terminal::enlargeShown) terminal::ShowEnlargeMessage();
   } else {
     terminal::enlargeShown = false;
-    terminal::render::Present(frame, std::min({frame.rows, terminal::cursor::rows, bios::kMaxRows}));
+    terminal::render::Present(frame, terminal::PresentedRows(frame));
   }
   if (frame.bell) terminal::output::Put(terminal::kBell);
   terminal::output::Send();
@@ -211,6 +270,34 @@ void Present(const Frame& frame) {
 void StandardOutput(const char* bytes, int length) {
   terminal::output::Put(std::string_view(bytes, static_cast<size_t>(std::max(length, 0))));
   terminal::output::Send();
+}
+
+
+void LendDisplay(const Frame& frame) {
+  if (!terminal::held) return;
+  terminal::GiveBack();
+  terminal::ShowAsText(frame);
+  terminal::output::Send();
+  terminal::lent = true;
+}
+
+// The program may have changed the terminal's modes, colours, cursor and scroll region: none of
+// them is known, and the size is read again.
+void TakeInputBack(const Frame& frame) {
+  if (!terminal::lent) return;
+  terminal::SetRawModes();
+  terminal::held = true;
+  terminal::pen::Init();
+  terminal::cursor::Init(terminal::cursor::rows, terminal::cursor::columns);
+  terminal::render::AssumeShown(frame, terminal::PresentedRows(frame));
+  terminal::FollowSize();
+}
+
+void ReclaimDisplay() {
+  if (!terminal::lent || !terminal::held) return;
+  terminal::UndoProgramModes();
+  terminal::lent = false;
+  terminal::TakeBack();
 }
 
 }  // namespace platform::backend

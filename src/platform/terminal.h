@@ -21,5 +21,9 @@ void FollowSize();
 void StartInput();
 // Stops (SIGTSTP) take their default action again while the terminal is given back.
 void StopInput();
+// The input's signal handlers installed (the dispositions that they replace kept the first time),
+// or those dispositions put back.
+void TakeSignals();
+void RestoreSignals();
 
 }  // namespace platform::terminal

@@ -1,8 +1,11 @@
-// The real host: the monotonic clock and the end of the process.
+// The real host: the monotonic clock, the end of the process, and programs run as its children.
 #include "platform/host.h"
 
 #include <chrono>
 #include <cstdlib>
+
+#include "platform/backend.h"
+#include "platform/child.h"
 
 namespace platform::host {
 
@@ -14,3 +17,9 @@ uint64_t NowMs() {
 void Exit(int code) { std::exit(code); }
 
 }  // namespace platform::host
+
+namespace platform::backend {
+
+int RunProgram(const std::string& path, const std::vector<std::string>& words) { return child::Run(path, words); }
+
+}  // namespace platform::backend

@@ -45,6 +45,10 @@ constexpr std::array<SignalFlag, 6> kSignalFlags{{
     {SIGCONT, &continued},
 }};
 
+// The dispositions that the first StartInput found, by the order of kSignalFlags.
+std::array<struct sigaction, kSignalFlags.size()> foundDispositions{};
+bool dispositionsFound = false;
+
 int wakeRead = -1;
 int wakeWrite = -1;
 bool terminalKeysAdded = false;
@@ -93,12 +97,12 @@ void OnSignal(int signal) {
   errno = savedErrno;
 }
 
-void Install(int signal, void (*handler)(int)) {
+void Install(int signal, void (*handler)(int), struct sigaction* previous = nullptr) {
   struct sigaction action{};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  sigaction(signal, &action, nullptr);
+  sigaction(signal, &action, previous);
 }
 
 void OpenWakePipe() {
@@ -191,8 +195,7 @@ void WaitForInput(int limitMs) {
 
 void StartInput() {
   if (wakeRead < 0) OpenWakePipe();
-  interrupted = 0;  // an interrupt while the terminal was given back was meant for a program run meanwhile
-  for (const SignalFlag& entry : kSignalFlags) Install(entry.signal, OnSignal);
+  TakeSignals();
   if (!terminalKeysAdded) {
     AddTerminalKeys();
     terminalKeysAdded = true;
@@ -200,6 +203,19 @@ void StartInput() {
 }
 
 void StopInput() { Install(SIGTSTP, SIG_DFL); }
+
+void TakeSignals() {
+  interrupted = 0;  // an interrupt while the terminal was given back was meant for a program run meanwhile
+  for (std::size_t i = 0; i < kSignalFlags.size(); ++i) {
+    Install(kSignalFlags[i].signal, OnSignal, dispositionsFound ? nullptr : &foundDispositions[i]);
+  }
+  dispositionsFound = true;
+}
+
+void RestoreSignals() {
+  if (!dispositionsFound) return;
+  for (std::size_t i = 0; i < kSignalFlags.size(); ++i) sigaction(kSignalFlags[i].signal, &foundDispositions[i], nullptr);
+}
 
 }  // namespace platform::terminal
 
@@ -217,6 +233,9 @@ bool Poll(int timeoutMs) {
   }
   return !keys::Empty();
 }
+
+void RestoreSignals() { terminal::RestoreSignals(); }
+void TakeSignals() { terminal::TakeSignals(); }
 
 void PauseMs(int milliseconds) {
   const int pause = std::max(milliseconds, 0);

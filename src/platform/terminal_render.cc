@@ -280,14 +280,19 @@ void ApplyScroll(const backend::Scroll& scroll, const uint8_t* cells, int rows) 
   MarkFreedRows(freed, count, scroll.fill, erasedAsFill);
 }
 
-// Everything anew: the whole screen the scroll region, and the screen cleared where the rows do
-// not cover it.
-void StartOver(const backend::Frame& frame, int rows) {
-  std::fill(stale.begin(), stale.end(), true);
+// The shown rows are the frame's, read as it reads its attributes.
+void KeepReading(const backend::Frame& frame, int rows) {
   valid = true;
   shownRows = rows;
   shownBrightBackgrounds = frame.brightBackgrounds;
   shownMonochrome = frame.monochrome;
+}
+
+// Everything anew: the whole screen the scroll region, and the screen cleared where the rows do
+// not cover it.
+void StartOver(const backend::Frame& frame, int rows) {
+  std::fill(stale.begin(), stale.end(), true);
+  KeepReading(frame, rows);
   cursor::SetWholeRegion();
   if (cursor::columns > kColumns || cursor::rows > rows) {
     pen::Set(kTerminalsOwn);
@@ -311,6 +316,13 @@ void Init(Palette terminalPalette) {
 
 void Invalidate() {
   valid = false;
+  cursorShape = CursorShape::kUnknown;
+}
+
+void AssumeShown(const backend::Frame& frame, int rows) {
+  std::memcpy(shown.data(), frame.cells, static_cast<size_t>(rows) * kRowBytes);
+  std::fill(stale.begin(), stale.end(), false);
+  KeepReading(frame, rows);
   cursorShape = CursorShape::kUnknown;
 }
 

@@ -21,6 +21,9 @@ extern CursorShape cursorShape;  // as the terminal shows it
 void Init(Palette terminalPalette);  // nothing shown
 // The next Present paints every row and sets the cursor's shape, as after a resize or a stop.
 void Invalidate();
+// The terminal counts as showing the frame's first `rows` rows, as after a Present of it, but the
+// shape of its cursor is not known: after a program that the viewer ran, whose output is to stay.
+void AssumeShown(const backend::Frame& frame, int rows);
 
 // Puts into output::bytes what brings the terminal from the shown cells to the frame's first
 // `rows` rows, the frame's scrolls applied first, and places the cursor.

@@ -1,0 +1,29 @@
+// Load and execute: a program run with the display lent to it, and the interrupt vector swap
+// around it.
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/child.h"
+#include "platform/display.h"
+#include "platform/dos.h"
+
+namespace dos {
+
+int Execute(std::string_view programPath, std::string_view arguments) {
+  const std::string path(programPath);
+  if (path.find('/') == std::string::npos) return kFileNotFound;
+  std::vector<std::string> words = platform::child::Words(arguments);
+  words.insert(words.begin(), path);
+  platform::display::Lend();
+  const int result = platform::backend::RunProgram(path, words);
+  platform::display::TakeInputBack();
+  return result;
+}
+
+void ReclaimDisplay() { platform::display::Reclaim(); }
+
+void RestoreVectors() { platform::backend::RestoreSignals(); }
+void TakeVectors() { platform::backend::TakeSignals(); }
+
+}  // namespace dos
