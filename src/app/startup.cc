@@ -13,6 +13,8 @@
 #include "commands/search.h"
 #include "commands/section_menu.h"
 #include "commands/sendfile.h"
+#include "commands/starter.h"
+#include "commands/swapper.h"
 #include "document/package.h"
 #include "platform/bios.h"
 #include "platform/dos.h"
@@ -64,6 +66,14 @@ void ChooseFixedAttrs() {
   schemes::state.markedAttr = sameBackground ? kMarkedOnSameBackground : kMarkedAttr;
 }
 
+// The program starter reaches the swapper only through its slots; expanded memory is allowed.
+void BindTheSwapper() {
+  starter::state.prepareSwapHook = swapper::PrepareSwap;
+  starter::state.swapExecHook = swapper::SwapAndExec;
+  starter::state.releaseSwapHook = swapper::ReleaseSwap;
+  swapper::state.useEms = true;
+}
+
 void ShowFirstScreen() {
   if (document::SectionCount() > 1) {
     section_menu::SectionMenu();
@@ -87,6 +97,7 @@ void StartModules() {
   screen::InitTextScreen();
   popups::InitPopUps();
   input::InitInput();
+  swapper::InitSwapper();
   window::InitWindow();
   resize::InitResize(page::RedrawView);
   status::InitStatus();
@@ -96,6 +107,8 @@ void StartModules() {
   sendfile::InitSendFile();
   print::InitPrint();
   section_menu::InitSectionMenu();
+  starter::InitStarter();
+  BindTheSwapper();
 }
 
 void StartUp() {

@@ -1,9 +1,13 @@
-// The program launcher menu over the program lines on screen.
+// The program launcher: the program lines in the text window, one picked with a highlight bar and
+// run by the program starter.
 #pragma once
 
 namespace launcher {
 
-// Offers the program lines of the page and runs the one the reader picks.
+// With no program line in the window only redraws; with one runs it at once; with more lets the
+// reader pick one (arrows, Enter or X; Esc leaves). Ends with the status rows and the page redrawn.
 void LauncherMenu();
+// Line n is a program line: not a cell line, and its plain text begins with "[X".
+bool IsProgramLine(int n);
 
 }  // namespace launcher

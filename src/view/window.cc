@@ -39,6 +39,7 @@ void ShutDown() {
 }
 
 void PrepareScreen() {
+  dos::ReclaimDisplay();
   if (screen::CurrentVideoMode() > kLastTextMode) bios::SetTextMode(kColourTextMode, false);
   ReadRows();
   screen::state.displayClass = screen::ComputeDisplayClass();

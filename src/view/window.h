@@ -14,8 +14,9 @@ void InitWindow();
 void KeepConsoleAttr();
 // Bright backgrounds off, the cursor shown, the start-up text attribute back, the screen cleared.
 void ShutDown();
-// Text mode 80x25 colour when the BIOS mode is a graphics mode, the rows read again, DisplayClass
-// determined again with bright backgrounds, the cursor hidden.
+// The screen taken back from a program that ran, text mode 80x25 colour when the BIOS mode is a
+// graphics mode, the rows read again, DisplayClass determined again with bright backgrounds, the
+// cursor hidden.
 void PrepareScreen();
 // Reads the rows again, as PrepareScreen and a change of the screen's size do.
 void ReadRows();
