@@ -22,7 +22,6 @@
 
 namespace {
 
-
 constexpr uint8_t kEnter = 0x0D;
 constexpr uint8_t kEscape = 0x1B;
 constexpr uint8_t kCursorHidden = 0x20;  // bit of the cursor's start line

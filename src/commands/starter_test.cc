@@ -1,0 +1,251 @@
+// Tests of the program starter: the program line's parts, the screen around a program, the
+// messages of a failed start, where programs are looked for, and the swap file's name.
+#include "commands/starter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "commands/swapper.h"
+#include "harness.h"
+#include "platform/bios.h"
+#include "platform/dos.h"
+#include "platform/headless.h"
+#include "platform/swap_drive.h"
+#include "program_testing.h"
+#include "view/view_state.h"
+#include "viewer_testing.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using viewer_testing::Key;
+using viewer_testing::Press;
+
+TEST(ParseProgramLineTest, OptionsProgramAndArguments) {
+  struct Case {
+    std::string line;
+    std::string name, spelling, arguments;
+    bool noPause, noSwap;
+  };
+  for (const Case& c : {
+           Case{"[X:EDIT README.TXT]", "EDIT", "EDIT", "README.TXT", false, false},
+           Case{"[X -P:prog]shown text", "PROG", "prog", "", true, false},
+           Case{"[X -S -P:Prog /A  /b]", "PROG", "Prog", "/A  /b", true, true},
+           Case{"[X-s-p:x]", "X", "x", "", true, true},
+           Case{"[X -Q:x]", "X", "x", "", false, false},
+           Case{"[X -P -S -P:x]", "X", "x", "", true, true},  // a third option is passed over
+           Case{"[X:ls    -l]", "LS", "ls", "-l", false, false},
+           Case{"[X: ls]", "", "", "ls", false, false},  // a blank after ":" leaves no name
+           Case{"[X:]", "", "", "", false, false},
+           Case{"[X -P]", "", "", "", true, false},           // no ":": no command
+           Case{"[X:run to the end", "RUN", "run", "to the end", false, false},  // no "]"
+           Case{"[X:a:b c]rest", "A:B", "a:b", "c", false, false},
+       }) {
+    const starter::ProgramCommand command = starter::ParseProgramLine(c.line);
+    EXPECT_EQ(command.name, c.name) << c.line;
+    EXPECT_EQ(command.spelling, c.spelling) << c.line;
+    EXPECT_EQ(command.arguments, c.arguments) << c.line;
+    EXPECT_EQ(command.noPause, c.noPause) << c.line;
+    EXPECT_EQ(command.noSwap, c.noSwap) << c.line;
+  }
+}
+
+TEST(IsStaleSwapFileTest, AnEarlierDayOrMonthCountsWithTheOriginalArithmetic) {
+  harness::StartClean();
+  const dos::Date today = dos::CurrentDate();
+  const auto packed = [](int month, int day) { return uint16_t((46 << 9) | (month << 5) | day); };
+  EXPECT_FALSE(starter::IsStaleSwapFile(packed(today.month, today.day)));
+  EXPECT_FALSE(starter::IsStaleSwapFile(packed(today.month, today.day - 1))) << "yesterday is not past today less one";
+  if (today.day > 2) EXPECT_TRUE(starter::IsStaleSwapFile(packed(today.month, today.day - 2)));
+  if (today.month > 2) EXPECT_TRUE(starter::IsStaleSwapFile(packed(today.month - 2, today.day)));
+  EXPECT_FALSE(starter::IsStaleSwapFile(packed(12, 31))) << "a later date never is";
+}
+
+// A viewer on a page with a program line, its programs on PATH.
+class RunProgramTest : public testing::Test {
+ protected:
+  void SetUp() override { Start(); }
+  void Start(int rows = 25) {
+    viewer_testing::StartViewer("@title Test\n@text\nLine 1\n[X:tool]Tool\nLine 3\n", rows);
+    folders_.Install("tool");
+  }
+  // Runs the line; the keys answer what it asks.
+  void Run(const std::string& line, std::initializer_list<Key> keys) {
+    viewer_testing::PushKeys(keys);
+    starter::RunProgram(line);
+  }
+  program_testing::ProgramFolders folders_;
+};
+
+TEST_F(RunProgramTest, TheProgramWritesUnderExecutingAndThePromptWaitsOnTheBottomRow) {
+  headless::RegisterProgram("tool", program_testing::Echo);
+  EXPECT_THROW(starter::RunProgram("[X:tool one  two]"), headless::ScriptEnded) << "waits for a key";
+  EXPECT_EQ(harness::Trimmed(1), "Executing TOOL");
+  EXPECT_EQ(harness::Trimmed(2), "one two");
+  EXPECT_EQ(headless::RowText(25), std::string(21, ' ') + "Press any key to return to text viewer" + std::string(21, ' '));
+  EXPECT_EQ(headless::AttrAt(22, 25), 0x0E);
+  EXPECT_TRUE(headless::DisplayLent());
+
+  Start();
+  headless::RegisterProgram("tool", program_testing::Echo);
+  Run("[X:tool]", {Key{'k'}});
+  EXPECT_EQ(starter::state.launchResult, 0);
+  EXPECT_FALSE(headless::DisplayLent());
+  EXPECT_EQ(headless::RowText(1).substr(0, 4), "Test");
+  EXPECT_EQ(headless::RowText(25).substr(0, 4), " L: ");
+  EXPECT_EQ(headless::PendingKeys(), 0);
+}
+
+TEST_F(RunProgramTest, NoPauseComesBackAtOnceAndTheProgramSeesTheSystemsVectors) {
+  headless::RegisterProgram("tool", program_testing::Echo);
+  Run("[X -P:tool]", {});
+  ASSERT_EQ(headless::ExecutedPrograms().size(), 1u);
+  EXPECT_TRUE(headless::ExecutedPrograms()[0].vectorsRestored);
+  EXPECT_FALSE(headless::VectorsRestored());
+  EXPECT_EQ(headless::RowText(25).substr(0, 4), " L: ");
+}
+
+TEST_F(RunProgramTest, FailedStartsAreToldInTheMiddleOfTheScreen) {
+  struct Case {
+    std::string line;
+    int result;
+    std::vector<std::string> rows;  // from row 10
+  };
+  const auto failing = [](int error) {
+    return [error](const std::vector<std::string>&, const std::vector<std::string>&) { return error; };
+  };
+  for (const Case& c : {
+           Case{"[X:nothere]", dos::kFileNotFound, {"NOTHERE not found.  Press any key."}},
+           Case{"[X:]", dos::kFileNotFound, {" not found.  Press any key."}},
+           Case{"[X:big]", dos::kNotEnoughMemory,
+                {"Not enough memory to run program.", "Consider increasing the availability of",
+                 "either EMS memory or disk space on current drive.", "Press any key."}},
+           Case{"[X:odd]", dos::kInvalidFormat, {"Cannot execute ODD   Press any key."}},
+       }) {
+    Start();
+    folders_.Install("big");
+    folders_.Install("odd");
+    headless::RegisterProgram("big", failing(dos::kNotEnoughMemory));
+    Run(c.line, {Key{'k'}});
+    EXPECT_EQ(starter::state.launchResult, c.result) << c.line;
+    for (std::size_t i = 0; i < c.rows.size(); ++i) {
+      const int row = 10 + int(i);
+      const std::size_t start = (80 - c.rows[i].size()) / 2;  // centred
+      EXPECT_EQ(harness::Trimmed(row), std::string(start, ' ') + c.rows[i]) << c.line;
+      EXPECT_EQ(headless::AttrAt(int(start) + 1, row), 0x0E);
+    }
+    EXPECT_EQ(headless::AttrAt(1, 1), 0x07);
+    EXPECT_EQ(headless::PendingKeys(), 0) << c.line;
+  }
+}
+
+TEST_F(RunProgramTest, ProgramsAreFoundAlongPathOnlyCaseBlindAndWithTheirExtensions) {
+  folders_.Install("Mixed");
+  folders_.Install("suffixed.exe");
+  folders_.Install("planted", folders_.root());
+  fs::current_path(folders_.root());
+  struct Case {
+    std::string line;
+    std::string started;  // empty: none
+  };
+  for (const Case& c : {Case{"[X -P:tool]", "tool"}, Case{"[X -P:TOOL]", "tool"}, Case{"[X -P:mixed]", "Mixed"},
+                        Case{"[X -P:suffixed]", "suffixed.exe"}, Case{"[X -P:planted]", ""},
+                        Case{"[X -P:./planted]", "planted"}}) {
+    Start();
+    for (const char* name : {"tool", "Mixed", "suffixed.exe", "planted"}) {
+      headless::RegisterProgram(name, program_testing::Echo);
+    }
+    Run(c.line, {Key{'k'}});
+    const auto& started = headless::ExecutedPrograms();
+    if (c.started.empty()) {
+      EXPECT_EQ(starter::state.launchResult, dos::kFileNotFound) << c.line;
+      for (const auto& program : started) EXPECT_NE(fs::path(program.path).filename(), "planted") << c.line;
+    } else {
+      ASSERT_EQ(started.size(), 1u) << c.line;
+      EXPECT_EQ(fs::path(started[0].path).filename(), c.started) << c.line;
+      EXPECT_TRUE(fs::path(started[0].path).is_absolute()) << c.line;
+    }
+  }
+}
+
+TEST_F(RunProgramTest, AProgramThatLeftAGraphicsModeOrFewerRowsGetsTheViewersScreenBack) {
+  headless::RegisterProgram("tool", [](const std::vector<std::string>&, const std::vector<std::string>&) {
+    bios::SetTextMode(0x12, false);
+    return headless::kProgramRan;
+  });
+  Run("[X -P:tool]", {});
+  EXPECT_EQ(bios::VideoMode(), 3);
+
+  Start(50);
+  bios::SetTextMode(3, true);
+  headless::RegisterProgram("tool", [](const std::vector<std::string>&, const std::vector<std::string>&) {
+    bios::SetTextMode(3, false);
+    headless::SetRows(25);
+    return headless::kProgramRan;
+  });
+  Run("[X -P:tool]", {});
+  EXPECT_EQ(bios::VideoMode(), 3);
+}
+
+// ---- The swap file's name ----
+
+class SwapFileNameTest : public RunProgramTest {
+ protected:
+  // Starts the program without expanded memory and gives the swap file's name while it ran.
+  std::string NameDuringRun() {
+    swapper::state.useEms = false;
+    std::string seen;
+    headless::RegisterProgram("tool", [&seen](const std::vector<std::string>&, const std::vector<std::string>&) {
+      seen = swapper::state.fileInUse ? swapper::state.swapFileName : "";
+      return headless::kProgramRan;
+    });
+    Run("[X -P:tool]", {});
+    return seen;
+  }
+  void Plant(char digit, bool stale) {
+    const fs::path path = fs::path(dos::SwapDirectory()) / (std::string("qzswap") + digit + ".$$$");
+    std::ofstream(path) << "old";
+    if (stale) fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(24 * 70));
+  }
+};
+
+TEST_F(SwapFileNameTest, TheFirstFreeNameInTheRootOfDriveC) {
+  EXPECT_EQ(NameDuringRun(), "C:\\qzswap1.$$$");
+  EXPECT_FALSE(fs::exists(fs::path(dos::SwapDirectory()) / "qzswap1.$$$")) << "deleted after the run";
+}
+
+TEST_F(SwapFileNameTest, ARecentFileMovesToTheNextDigitAndAStaleOneIsReplaced) {
+  Plant('1', false);
+  Plant('2', true);
+  EXPECT_EQ(NameDuringRun(), "C:\\qzswap2.$$$");
+  EXPECT_EQ(starter::state.swapFileDigit, '2');
+  EXPECT_TRUE(fs::exists(fs::path(dos::SwapDirectory()) / "qzswap1.$$$")) << "another viewer's file is left alone";
+}
+
+TEST_F(SwapFileNameTest, WithAllNineNamesHeldNoFileIsOverwrittenAndTheProgramStillRuns) {
+  for (char digit = '1'; digit <= '9'; ++digit) Plant(digit, false);
+  EXPECT_EQ(NameDuringRun(), "");
+  EXPECT_EQ(starter::state.launchResult, 0);
+  EXPECT_EQ(starter::state.swapFileDigit, '9');
+  std::ifstream nine(fs::path(dos::SwapDirectory()) / "qzswap9.$$$");
+  std::string text;
+  nine >> text;
+  EXPECT_EQ(text, "old");
+}
+
+TEST_F(SwapFileNameTest, ALinkAtTheNameIsNeitherFollowedNorDeleted) {
+  const fs::path target = folders_.root() / "target";
+  std::ofstream(target) << "mine";
+  fs::create_symlink(target, fs::path(dos::SwapDirectory()) / "qzswap1.$$$");
+  const std::string name = NameDuringRun();
+  EXPECT_NE(name, "C:\\qzswap1.$$$");
+  EXPECT_TRUE(fs::is_symlink(fs::path(dos::SwapDirectory()) / "qzswap1.$$$"));
+  std::ifstream in(target);
+  std::string text;
+  in >> text;
+  EXPECT_EQ(text, "mine");
+}
+
+}  // namespace
