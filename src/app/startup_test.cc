@@ -183,7 +183,6 @@ class HelpFileTest : public testing::Test {
  protected:
   void TearDown() override {
     fs::current_path(previous_);
-    fs::remove_all(root_);
   }
   void StartIn(const fs::path& dir, bool withHelpFile) {
     fs::create_directories(dir);
@@ -192,7 +191,8 @@ class HelpFileTest : public testing::Test {
     StartNumbered(10);
   }
   fs::path previous_ = fs::current_path();
-  fs::path root_ = fs::temp_directory_path() / ("viewer_help_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  harness::ScratchDir scratch_{"help-file"};  // one of its own for each test process
+  fs::path root_ = scratch_.path;
 };
 
 TEST_F(HelpFileTest, FoundInTheCurrentDirectoryAsAFullPath) {

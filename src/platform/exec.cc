@@ -10,6 +10,8 @@
 
 namespace dos {
 
+// A bare name would be started from the current directory: whether that may be is the program
+// search's to decide, so such a start finds nothing.
 int Execute(std::string_view programPath, std::string_view arguments) {
   const std::string path(programPath);
   if (path.find('/') == std::string::npos) return kFileNotFound;

@@ -41,8 +41,10 @@ constexpr std::string_view kBell = "\a";  // BEL rings every terminal's bell
 // What a program run from the viewer may have left set, put as the viewer wants it (DECRST): mouse
 // reporting in all its forms (X10, buttons, motion, the UTF-8, SGR and urxvt encodings), focus
 // events, bracketed paste, application cursor keys, origin mode; then the numeric keypad (DECKPNM)
-// and replace mode (IRM off).
-constexpr std::string_view kProgramModesOff = "\x1b[?9;1000;1002;1003;1005;1006;1015;1004;2004;1;6l\x1b>\x1b[4l";
+// and replace mode (IRM off). One mode a sequence: not every terminal reads more than the first.
+constexpr std::string_view kProgramModesOff =
+    "\x1b[?9l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1005l\x1b[?1006l\x1b[?1015l\x1b[?1004l\x1b[?2004l"
+    "\x1b[?1l\x1b[?6l\x1b>\x1b[4l";
 constexpr std::string_view kAutoWrapOn = "\x1b[?7h";
 constexpr std::string_view kLineEnd = "\r\n";
 

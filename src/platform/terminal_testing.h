@@ -40,6 +40,8 @@ struct Emulator {
   int scrolls = 0;  // times rows moved as a block: scrolling, line insertion or deletion
   bool cursorVisible = true;
   int cursorShape = 0;  // VTERM_PROP_CURSORSHAPE's value, 0 before any was set
+  int mouse = 0;        // VTERM_PROP_MOUSE's value: 0 while no mouse reporting is on
+  bool altScreen = false;  // once EnableAlternateScreen: the alternate screen is shown
 
   explicit Emulator(int rows = 25, int columns = 80) {
     vt = vterm_new(rows, columns);
@@ -60,6 +62,8 @@ struct Emulator {
   Emulator(const Emulator&) = delete;
   Emulator& operator=(const Emulator&) = delete;
 
+  // Until this, the alternate screen is the normal one.
+  void EnableAlternateScreen() { vterm_screen_enable_altscreen(screen, 1); }
   void Feed(std::string_view bytes) { vterm_input_write(vt, bytes.data(), bytes.size()); }
   // Everything the back end has put since the last time.
   void TakeOutput() {
@@ -86,6 +90,8 @@ struct Emulator {
     auto* emulator = static_cast<Emulator*>(user);
     if (prop == VTERM_PROP_CURSORVISIBLE) emulator->cursorVisible = value->boolean;
     if (prop == VTERM_PROP_CURSORSHAPE) emulator->cursorShape = value->number;
+    if (prop == VTERM_PROP_MOUSE) emulator->mouse = value->number;
+    if (prop == VTERM_PROP_ALTSCREEN) emulator->altScreen = value->boolean;
     return 1;
   }
 };

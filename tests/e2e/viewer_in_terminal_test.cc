@@ -7,11 +7,15 @@
 #include <string>
 
 #include "pty_terminal.h"
+#include "terminal_checks.h"
 
 namespace {
 
+using e2e::ExpectExitCode;
+using e2e::ExpectTerminalGivenBack;
 using e2e::Row;
 using e2e::ScreenDump;
+using e2e::Shows;
 using e2e::Terminal;
 
 const std::string kMenuHint = " Select with arrow keys, Enter to accept, <C>ancel, Escape or \"Q\" to quit ";
@@ -22,11 +26,6 @@ const std::string kQuitHint = " <Q>uit ";
 void StartProgram(Terminal& t, const std::string& name, const std::vector<std::string>& args = {}) {
   ASSERT_TRUE(e2e::Start(t, VIEWER_BIN_DIR "/" + name, args,
                          {"PATH=" VIEWER_BIN_DIR ":/usr/bin:/bin", "TERM=xterm-256color", "LANG=C.UTF-8"}));
-}
-
-::testing::AssertionResult Shows(Terminal& t, const std::string& text) {
-  if (e2e::WaitForText(t, text)) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "never showed \"" << text << "\"; the screen:\n" << ScreenDump(t);
 }
 
 // Waits until the bottom row begins with the text: a question, or the status row back again.
@@ -56,27 +55,6 @@ void ExpectTerminalTaken(const Terminal& t) {
   termios now{};
   ASSERT_EQ(tcgetattr(t.master, &now), 0);
   EXPECT_EQ(now.c_lflag & (ICANON | ECHO), 0u);
-}
-
-// The terminal after the program: the normal screen, the cursor shown, the wheel no longer sent as
-// cursor keys, and the line discipline's modes as they were before the start.
-void ExpectTerminalGivenBack(const Terminal& t) {
-  EXPECT_FALSE(t.altScreen);
-  EXPECT_TRUE(t.cursorVisible);
-  EXPECT_EQ(e2e::LastDecMode(t.transcript, 1007), false);
-  termios now{};
-  ASSERT_EQ(tcgetattr(t.master, &now), 0);
-  EXPECT_EQ(now.c_lflag & (ICANON | ECHO), unsigned(ICANON | ECHO));
-  EXPECT_EQ(now.c_lflag, t.termiosAtStart.c_lflag);
-  EXPECT_EQ(now.c_iflag, t.termiosAtStart.c_iflag);
-  EXPECT_EQ(now.c_oflag, t.termiosAtStart.c_oflag);
-}
-
-void ExpectExitCode(Terminal& t, int code) {
-  const std::optional<int> status = e2e::WaitForExit(t);
-  ASSERT_TRUE(status) << "still running; the screen:\n" << ScreenDump(t);
-  ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
-  EXPECT_EQ(WEXITSTATUS(*status), code);
 }
 
 // Status rows in colour scheme 5: white (bright 7) on red (1) in the terminal's palette.
