@@ -1,13 +1,19 @@
 // A program for the end-to-end tests to run from the viewer: prints each of its arguments in
 // brackets on a line of its own, then leaves the terminal as its options ask and ends at once.
+// The options come from its arguments and from CHILD_HELPER_OPTIONS (words split at blanks), so
+// that it can stand for a program of a document's program line:
 //   --raw    raw terminal modes        --alt    the alternate screen
 //   --mouse  mouse reporting on        --hide   the cursor hidden
 //   --sleep  waits until a signal ends it
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -22,18 +28,18 @@ void RawModes() {
 
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) std::printf("[%s]\n", argv[i]);
-  for (int i = 1; i < argc; ++i) {
-    const char* option = argv[i];
-    if (std::strcmp(option, "--raw") == 0) RawModes();
-    if (std::strcmp(option, "--alt") == 0) std::printf("\x1b[?1049h\x1b[2JIn the alternate screen");
-    if (std::strcmp(option, "--mouse") == 0) std::printf("\x1b[?1000h\x1b[?1006h\x1b[?2004h");
-    if (std::strcmp(option, "--hide") == 0) std::printf("\x1b[?25l");
+  std::vector<std::string> options(argv + 1, argv + argc);
+  std::istringstream extra(std::getenv("CHILD_HELPER_OPTIONS") ? std::getenv("CHILD_HELPER_OPTIONS") : "");
+  for (std::string word; extra >> word;) options.push_back(word);
+  for (const std::string& option : options) {
+    if (option == "--raw") RawModes();
+    if (option == "--alt") std::printf("\x1b[?1049h\x1b[2JIn the alternate screen");
+    if (option == "--mouse") std::printf("\x1b[?1000h\x1b[?1006h\x1b[?2004h");
+    if (option == "--hide") std::printf("\x1b[?25l");
   }
   std::fflush(stdout);
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--sleep") == 0) {
-      for (;;) pause();
-    }
+  if (std::find(options.begin(), options.end(), "--sleep") != options.end()) {
+    for (;;) pause();
   }
   return 0;
 }
