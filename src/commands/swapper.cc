@@ -4,6 +4,8 @@
 #include "commands/swapper.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 
 #include "platform/dos.h"
@@ -20,7 +22,10 @@ constexpr std::size_t kParagraph = 16;
 constexpr std::size_t kMaxFileName = 79;
 constexpr std::string_view kEmsDevice = "EMMXXXX0";
 constexpr int kPhysicalPage = 0;
+// The fingerprint: four lanes of 64-bit words, each mixed with a multiply, then the tail bytes.
+constexpr int kLanes = 4;
 constexpr uint64_t kHashStart = 0xCBF29CE484222325ull, kHashPrime = 0x100000001B3ull;
+constexpr uint64_t kLaneMultiplier = 0x9E3779B97F4A7C15ull;
 
 // What SwapAndExec needs while the image is away, and the image's fingerprint taken on the way
 // out, against which it is checked on the way back.
@@ -42,9 +47,22 @@ std::size_t KeptBytes() {
   return (kParagraph - start % kParagraph) % kParagraph;
 }
 
+// Any change of the image changes it but by chance (it is no defence against a forger, who would
+// need to be this user, and could change the program itself).
 uint64_t Fingerprint(const uint8_t* bytes, std::size_t count) {
-  uint64_t hash = kHashStart;
-  for (std::size_t i = 0; i < count; ++i) hash = (hash ^ bytes[i]) * kHashPrime;
+  std::array<uint64_t, kLanes> lanes{kHashStart, kHashStart + 1, kHashStart + 2, kHashStart + 3};
+  constexpr std::size_t kBlock = kLanes * sizeof(uint64_t);
+  std::size_t at = 0;
+  for (; at + kBlock <= count; at += kBlock) {
+    for (int lane = 0; lane < kLanes; ++lane) {
+      uint64_t word;
+      std::memcpy(&word, bytes + at + lane * sizeof word, sizeof word);
+      lanes[lane] = std::rotl((lanes[lane] ^ word) * kLaneMultiplier, 29);
+    }
+  }
+  uint64_t hash = kHashStart ^ count;
+  for (const uint64_t lane : lanes) hash = (hash ^ lane) * kHashPrime;
+  for (; at < count; ++at) hash = (hash ^ bytes[at]) * kHashPrime;
   return hash;
 }
 

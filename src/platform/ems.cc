@@ -63,11 +63,12 @@ uint8_t* PhysicalPage(int physicalPage) { return frame + physicalPage * kPageByt
 
 // Physical page `physicalPage` shows page `page` of the memory file, or nothing for kNoPage.
 bool Show(int physicalPage, int page) {
+  if (shown[physicalPage] == page) return true;
   void* placed = page == kNoPage
                      ? mmap(PhysicalPage(physicalPage), kPageBytes, PROT_READ | PROT_WRITE,
                             MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0)
                      : mmap(PhysicalPage(physicalPage), kPageBytes, PROT_READ | PROT_WRITE,
-                            MAP_SHARED | MAP_FIXED, memoryFile, static_cast<off_t>(page * kPageBytes));
+                            MAP_SHARED | MAP_FIXED | MAP_POPULATE, memoryFile, static_cast<off_t>(page * kPageBytes));
   if (placed == MAP_FAILED) return false;
   shown[physicalPage] = page;
   return true;
