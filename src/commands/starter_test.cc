@@ -58,8 +58,12 @@ TEST(IsStaleSwapFileTest, AnEarlierDayOrMonthCountsWithTheOriginalArithmetic) {
   const auto packed = [](int month, int day) { return uint16_t((46 << 9) | (month << 5) | day); };
   EXPECT_FALSE(starter::IsStaleSwapFile(packed(today.month, today.day)));
   EXPECT_FALSE(starter::IsStaleSwapFile(packed(today.month, today.day - 1))) << "yesterday is not past today less one";
-  if (today.day > 2) EXPECT_TRUE(starter::IsStaleSwapFile(packed(today.month, today.day - 2)));
-  if (today.month > 2) EXPECT_TRUE(starter::IsStaleSwapFile(packed(today.month - 2, today.day)));
+  if (today.day > 2) {
+    EXPECT_TRUE(starter::IsStaleSwapFile(packed(today.month, today.day - 2)));
+  }
+  if (today.month > 2) {
+    EXPECT_TRUE(starter::IsStaleSwapFile(packed(today.month - 2, today.day)));
+  }
   EXPECT_FALSE(starter::IsStaleSwapFile(packed(12, 31))) << "a later date never is";
 }
 

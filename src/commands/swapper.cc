@@ -66,8 +66,11 @@ uint64_t Fingerprint(const uint8_t* bytes, std::size_t count) {
   return hash;
 }
 
+// An end while the program runs finds the block shrunk: it is grown again (the image is lost
+// either way), so that nothing that looks at the program's memory on the way out finds it gone.
 void ExitProcedure() {
   dos::SetExitProcedure(previousExitProcedure);
+  if (dos::MemoryBlockBytes() < core.savedBlock) dos::ResizeMemoryBlock(core.savedBlock);
   ReleaseSwap();
 }
 

@@ -98,7 +98,9 @@ TEST_F(SwapperTest, TheSwapFileTakesTheImageInChunksAndIsDeletedWhenReleased) {
   for (const bool emsAllowed : {false, true}) {
     SetUp();
     constexpr std::size_t kBytes = 3 * swapper::kFileChunkBytes;
-    if (emsAllowed) ASSERT_TRUE(ems::Configure("0"));  // no expanded memory at all
+    if (emsAllowed) {
+      ASSERT_TRUE(ems::Configure("0"));  // no expanded memory at all
+    }
     uintmax_t sizeWhileRunning = 0;
     whileRunning_ = [&] { sizeWhileRunning = fs::file_size(SwapFile()); };
     faults::FailAfter(Point::kWrite, 3);  // a fourth chunk would fail
@@ -194,6 +196,7 @@ TEST_F(SwapperTest, AnEndWhileTheProgramRunsDeletesTheSwapFile) {
   whileRunning_ = [] { dos::Terminate(dos::kBreakExitCode); };
   EXPECT_EQ(EndingOf(40000, false), dos::kBreakExitCode);
   EXPECT_FALSE(fs::exists(SwapFile()));
+  EXPECT_EQ(dos::MemoryBlockBytes(), dos::HeapArenaSize()) << "the block is grown again on the way out";
 }
 
 }  // namespace

@@ -174,4 +174,40 @@ TEST(LauncherInTerminal, ProgramsAreFoundAlongPathOnly) {
   }
 }
 
+// Under a shell with job control: Ctrl-Z while the program runs stops it and the viewer together,
+// the shell takes the terminal, and fg continues both; the program ends and the viewer comes back.
+TEST(LauncherInTerminal, CtrlZStopsTheProgramAndTheViewerAndFgContinuesBoth) {
+  Folders folders;
+  folders.Program("ls");
+  Terminal t;
+  const std::vector<std::string> env{"PATH=" + (folders.root / "bin").string() + ":/usr/bin:/bin",
+                                     "TERM=xterm-256color", "LANG=C.UTF-8", "PS1=$ ",
+                                     "XDG_RUNTIME_DIR=" + (folders.root / "runtime").string(),
+                                     "CHILD_HELPER_OPTIONS=--line"};
+  ASSERT_TRUE(e2e::Start(t, "/bin/bash", {"--norc", "--noprofile", "-i"}, env, (folders.root / "work").string()));
+  ASSERT_TRUE(Shows(t, "$ "));
+  e2e::Send(t, VIEWER_BIN_DIR "/bookview\r");
+  ASSERT_TRUE(Shows(t, "Select with arrow keys"));
+  e2e::Send(t, "c");
+  e2e::Send(t, "fList the files\r\r");
+  ASSERT_TRUE(Shows(t, "Start a shell"));
+  e2e::Send(t, "x\r");
+  ASSERT_TRUE(Shows(t, "[-l]"));
+  e2e::DrainUntilQuiet(t, 100);
+  e2e::Send(t, "\x1a");
+  ASSERT_TRUE(Shows(t, "Stopped"));
+  e2e::Send(t, "fg\r");
+  e2e::DrainUntilQuiet(t, 200);
+  e2e::Send(t, "typed\r");
+  ASSERT_TRUE(Shows(t, "read typed"));
+  ASSERT_TRUE(Shows(t, std::string(kPrompt)));
+  e2e::Send(t, " ");
+  ASSERT_TRUE(Shows(t, "List the files of the current folder"));
+  EXPECT_TRUE(t.altScreen);
+  e2e::Send(t, "q");
+  ASSERT_TRUE(e2e::WaitUntil(t, [&] { return !t.altScreen; })) << ScreenDump(t);
+  e2e::Send(t, "exit\r");
+  EXPECT_TRUE(e2e::WaitForExit(t).has_value());
+}
+
 }  // namespace

@@ -4,7 +4,7 @@
 // that it can stand for a program of a document's program line:
 //   --raw    raw terminal modes        --alt    the alternate screen
 //   --mouse  mouse reporting on        --hide   the cursor hidden
-//   --sleep  waits until a signal ends it
+//   --sleep  waits until a signal ends it  --line   waits for a line on its input
 #include <termios.h>
 #include <unistd.h>
 
@@ -38,6 +38,10 @@ int main(int argc, char** argv) {
     if (option == "--hide") std::printf("\x1b[?25l");
   }
   std::fflush(stdout);
+  if (std::find(options.begin(), options.end(), "--line") != options.end()) {
+    char line[256];
+    if (std::fgets(line, sizeof line, stdin) != nullptr) std::printf("read %s", line);
+  }
   if (std::find(options.begin(), options.end(), "--sleep") != options.end()) {
     for (;;) pause();
   }
