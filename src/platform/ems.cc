@@ -11,6 +11,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <vector>
 
 #include "platform/faults.h"
@@ -80,10 +81,10 @@ bool ShowAll(const PageMap& map) {
   return all;
 }
 
-// The memory of a page goes back to the system; the page reads as zeros when it is taken again.
+// The page reads as zeros when it is taken again. Its memory stays with the manager, as a board's
+// does, so that the next allocation finds it at hand (a reset gives it all back).
 void Release(int page) {
-  fallocate(memoryFile, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(page * kPageBytes),
-            static_cast<off_t>(kPageBytes));
+  std::memset(pool + page * kPageBytes, 0, kPageBytes);
   pageTaken[page] = false;
 }
 
