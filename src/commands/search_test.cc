@@ -432,7 +432,7 @@ TEST_F(BottomPromptTest, EndsWithTheStatusRowsAndTheCursorHiddenAtTheTopLeft) {
   EXPECT_EQ(key, kEnter);
   EXPECT_EQ(BottomRow().substr(0, 4), " L: ");
   EXPECT_EQ(popups::CursorCol(), 1);
-  EXPECT_EQ(popups::CursorRow(), 1);
+  EXPECT_EQ(dos::WhereY(), 1);
   EXPECT_EQ(dos::TextAttr(), schemes::state.scheme.text);
   EXPECT_EQ(bios::ReadCursor().startLine & 0x20, 0x20);
 }

@@ -91,7 +91,6 @@ Colours InfoColours() { return screen::IsColourDisplay() ? Colours{15, 1} : Colo
 
 void GotoCursor(int col, int row) { dos::GotoXY(col, row); }
 int CursorCol() { return dos::WhereX(); }
-int CursorRow() { return dos::WhereY(); }
 
 void GetCursorState(uint8_t& col, uint8_t& row, uint8_t& topLine, uint8_t& bottomLine) {
   const bios::CursorState cursor = bios::ReadCursor();

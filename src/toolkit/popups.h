@@ -39,7 +39,6 @@ uint8_t CharAt(int col, int row);
 
 void GotoCursor(int col, int row);
 int CursorCol();
-int CursorRow();
 void GetCursorState(uint8_t& col, uint8_t& row, uint8_t& topLine, uint8_t& bottomLine);
 void PlaceCursor(int col, int row);
 void SetCursorShape(uint8_t topLine, uint8_t bottomLine);

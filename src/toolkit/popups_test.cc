@@ -234,7 +234,7 @@ TEST(Cursor, ConsoleCursorCountsInTheConsoleWindow) {
   dos::SetWindow(1, 2, 80, 24);
   popups::GotoCursor(5, 3);
   EXPECT_EQ(popups::CursorCol(), 5);
-  EXPECT_EQ(popups::CursorRow(), 3);
+  EXPECT_EQ(dos::WhereY(), 3);
   uint8_t col, row, top, bottom;
   popups::GetCursorState(col, row, top, bottom);
   EXPECT_EQ(col, 5);

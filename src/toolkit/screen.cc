@@ -151,12 +151,6 @@ bool HasEgaOrVga() {
   return std::any_of(std::begin(kEgaVgaProbes), std::end(kEgaVgaProbes), [](auto probe) { return probe(); });
 }
 
-int CountEgaVgaAnswers() {
-  int answers = 0;
-  for (const auto probe : kEgaVgaProbes) answers += probe() ? 1 : 0;
-  return answers;
-}
-
 uint8_t ComputeDisplayClass() {
   if (!IsColourDisplay()) return kMonoClass;
   return HasEgaOrVga() ? kColourWithEga : kColourWithoutEga;

@@ -44,8 +44,6 @@ uint8_t CurrentVideoMode();
 AdapterKind DetectAdapter();
 bool IsColourDisplay();
 bool HasEgaOrVga();
-// Runs every probe of HasEgaOrVga, one after the other, and counts those that answered.
-int CountEgaVgaAnswers();
 // The display class of the display found: monochrome, colour without or with EGA/VGA.
 uint8_t ComputeDisplayClass();
 void InitTextScreen();
