@@ -3,6 +3,7 @@
 // the page hides.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -59,6 +60,34 @@ inline constexpr uint8_t kLineEnd = 0x0D;
 inline constexpr uint8_t kTab = 0x09;
 inline constexpr uint8_t kFormFeed = 0x0C;
 inline constexpr uint8_t kBoldOn = 6, kBoldOff = 5, kItalicOn = 16, kItalicOff = 17, kUnderlineOn = 3, kUnderlineOff = 4;
+
+// The phrase table: entry k is the expansion of byte 127 + k (a length byte, then six character
+// bytes).
+using PhraseEntry = std::array<uint8_t, kPhraseEntryBytes>;
+using PhraseTableArray = std::array<PhraseEntry, kPhraseCount>;
+
+// The package slot of a viewer program: a marker, the phrase table and the two blocks, one after
+// the other. The runtime viewer holds an empty slot (kEmptySlotMarker, zeros), which the packer
+// finds in a copy of the runtime by its marker and fills (kFilledSlotMarker) with a document.
+inline constexpr std::size_t kSlotMarkerBytes = 32;
+using SlotMarker = std::array<char, kSlotMarkerBytes>;
+struct PackageSlot {
+  SlotMarker marker;
+  PhraseTableArray phrases;
+  std::array<uint8_t, kHeaderBytes> header;
+  std::array<uint8_t, kTextBytes> text;
+};
+static_assert(sizeof(PackageSlot) == kSlotMarkerBytes + kPhraseCount * kPhraseEntryBytes + kHeaderBytes + kTextBytes,
+              "the slot is read and written as its bytes");
+
+constexpr SlotMarker MakeSlotMarker(std::string_view text) {
+  SlotMarker marker{};
+  for (std::size_t i = 0; i < text.size() && i < marker.size(); ++i) marker[i] = text[i];
+  return marker;
+}
+// The version at the end of both markers changes with the slot's layout.
+inline constexpr SlotMarker kEmptySlotMarker = MakeSlotMarker("\x7F" "viewer package slot: empty v1");
+inline constexpr SlotMarker kFilledSlotMarker = MakeSlotMarker("\x7F" "viewer package slot: filled v1");
 
 // What the document allows: printing, and printing and sending to a file.
 inline constexpr uint8_t kPrintOnly = 1;

@@ -19,10 +19,8 @@ struct PackageImage {
 // (tests point it at their own packages before start-up).
 extern PackageImage builtInPackage;
 
-// The phrase table of every build: entry k is the expansion of byte 127 + k (a length byte, then
-// six character bytes). Defined by the generated phrase-table source.
-using PhraseEntry = std::array<uint8_t, kPhraseEntryBytes>;
-extern const std::array<PhraseEntry, kPhraseCount> PhraseTable;
+// The phrase table of the program: the generated phrase-table source's, or its package slot's.
+extern const PhraseTableArray& PhraseTable;
 
 // The references the viewer reads the package through: the header is the writable copy in the
 // heap arena, the text the constant block.

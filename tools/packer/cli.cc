@@ -3,13 +3,13 @@
 #include "packer/cli.h"
 
 #include <filesystem>
-#include <iomanip>
 #include <fstream>
 #include <set>
 #include <sstream>
 
 #include "packer/message.h"
 #include "packer/packer.h"
+#include "packer/viewer.h"
 
 namespace packer::cli {
 
@@ -21,14 +21,6 @@ struct Output {
   fs::path path;
   std::string contents;
 };
-
-std::string ReadSource(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw PackError(file, 0, "cannot read the file");
-  std::ostringstream contents;
-  contents << in.rdbuf();
-  return contents.str();
-}
 
 fs::path TemporaryOf(const fs::path& path) { return fs::path(path).concat(".tmp"); }
 
@@ -61,10 +53,6 @@ void WriteAll(const fs::path& outDir, const std::vector<Output>& outputs) {
   }
 }
 
-std::string Percent(std::size_t part, std::size_t whole) {
-  return whole == 0 ? "-" : Str(std::fixed, std::setprecision(1), 100.0 * double(part) / double(whole), "%");
-}
-
 // What a successful run writes, and its report of the sizes.
 struct Result {
   std::vector<Output> outputs;
@@ -84,28 +72,66 @@ Result PackAll(const fs::path& outDir, const std::vector<std::string>& sources) 
   for (const Document& doc : documents) {
     const Package package = Pack(doc, table);
     result.outputs.push_back({outDir / (fs::path(doc.file).stem().string() + "_package.cc"), PackageSource(package)});
-    result.report += Str(doc.file, ": ", doc.lines.size(), doc.lines.size() == 1 ? " line, " : " lines, ", package.plainBytes,
-                         " bytes plain, ", package.codedBytes, " bytes coded (", Percent(package.codedBytes, package.plainBytes), ")\n");
+    result.report += SizeReport(doc, package);
   }
   return result;
 }
 
+constexpr std::string_view kUsage =
+    "usage: packer --viewer PROGRAM SOURCE [--runtime RUNTIME]\n"
+    "       packer --out-dir DIR SOURCE...\n"
+    "       packer --help | --version\n";
+
+constexpr std::string_view kHelp =
+    "Packs a document source (its notation: the packer's manual page) into a viewer program.\n"
+    "\n"
+    "  --viewer PROGRAM SOURCE  write PROGRAM, a viewer whose document is SOURCE\n"
+    "  --runtime RUNTIME        the runtime viewer to copy (else the one beside the packer,\n"
+    "                           else the installed one)\n"
+    "  --out-dir DIR SOURCE...  write the package sources of a build into DIR\n"
+    "\n"
+    "Exit codes: 0 done, 1 a bad source or a file not written (nothing is left), 2 a usage error.\n";
+
+int PackIntoFolder(const std::vector<std::string>& args, std::ostream& out) {
+  const Result result = PackAll(args[1], std::vector<std::string>(args.begin() + 2, args.end()));
+  WriteAll(args[1], result.outputs);
+  out << result.report;
+  return 0;
+}
+
+int WriteViewerProgram(const std::vector<std::string>& args, const Places& places, std::ostream& out) {
+  const std::string given = args.size() == 5 ? args[4] : "";
+  const std::string runtime = viewer::FindRuntime(given, places.packer, places.installedRuntime);
+  out << viewer::WriteViewer(args[1], args[2], runtime);
+  return 0;
+}
+
+bool IsViewerCommand(const std::vector<std::string>& args) {
+  return args.size() >= 3 && args[0] == "--viewer" && (args.size() == 3 || (args.size() == 5 && args[3] == "--runtime"));
+}
+
 }  // namespace
 
-int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  if (args.size() < 3 || args[0] != "--out-dir") {
-    err << "usage: packer --out-dir DIR SOURCE...\n";
-    return 2;
+int Run(const std::vector<std::string>& args, const Places& places, std::ostream& out, std::ostream& err) {
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    out << kUsage << '\n' << kHelp;
+    return 0;
+  }
+  if (args.size() == 1 && args[0] == "--version") {
+    out << "packer " << VIEWER_VERSION << '\n';
+    return 0;
+  }
+  const bool folder = args.size() >= 3 && args[0] == "--out-dir";
+  if (!folder && !IsViewerCommand(args)) {
+    err << kUsage;
+    return kUsageError;
   }
   try {
-    const Result result = PackAll(args[1], std::vector<std::string>(args.begin() + 2, args.end()));
-    WriteAll(args[1], result.outputs);
-    out << result.report;
+    return folder ? PackIntoFolder(args, out) : WriteViewerProgram(args, places, out);
   } catch (const PackError& e) {
     err << e.what() << '\n';
-    return 1;
+    return kBadSource;
   }
-  return 0;
 }
 
 }  // namespace packer::cli

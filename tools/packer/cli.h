@@ -8,9 +8,21 @@
 
 namespace packer::cli {
 
-// Runs "--out-dir DIR SOURCE..." and gives the exit code: 0 when every file was written, 1 when a
-// source is bad (the message "FILE:LINE: message" goes to err and no file is written), 2 on a usage
-// error. The achieved sizes go to out.
-int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// Where the packer is, for the runtime beside it, and where the runtime was installed.
+struct Places {
+  std::string packer;
+  std::string installedRuntime;
+};
+
+inline constexpr int kBadSource = 1;  // a bad source, a runtime that is not one, a file not written
+inline constexpr int kUsageError = 2;
+
+// Runs the command line and gives the exit code: 0 when every file was written, kBadSource when a
+// source is bad (the message "FILE:LINE: message" goes to err and no file is written),
+// kUsageError on a usage error. What was written and its sizes go to out.
+//   --out-dir DIR SOURCE...                 the build's package sources, one phrase table for all
+//   --viewer PROGRAM SOURCE [--runtime RT]  a viewer program for the document
+//   --help, --version
+int Run(const std::vector<std::string>& args, const Places& places, std::ostream& out, std::ostream& err);
 
 }  // namespace packer::cli

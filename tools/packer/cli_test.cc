@@ -31,7 +31,7 @@ class PackerRun : public ::testing::Test {
     std::vector<std::string> args{"--out-dir", (dir / "out").string()};
     args.insert(args.end(), sources.begin(), sources.end());
     out.str(""), err.str("");
-    return cli::Run(args, out, err);
+    return cli::Run(args, {}, out, err);
   }
   std::vector<std::string> Outputs() const {
     std::vector<std::string> names;
@@ -90,7 +90,7 @@ TEST_F(PackerRun, MissingSourceAndBadArgumentsFail) {
   EXPECT_EQ(Run({(dir / "src" / "none.txt").string()}), 1);
   EXPECT_NE(err.str().find("none.txt: cannot read the file"), std::string::npos) << err.str();
   std::ostringstream o, e;
-  EXPECT_EQ(cli::Run({"book.txt"}, o, e), 2);
+  EXPECT_EQ(cli::Run({"book.txt"}, {}, o, e), 2);
   EXPECT_NE(e.str().find("usage"), std::string::npos);
   EXPECT_EQ(Run({Source("a.txt", "@text\nx\n"), Source("../a.txt", "@text\ny\n")}), 1);
   EXPECT_NE(err.str().find("a second source named 'a'"), std::string::npos) << err.str();

@@ -44,8 +44,9 @@ TEST(PhraseTableSource, DefinesTheTableEntryByEntry) {
   const PhraseTableBytes table = packer_testing::TableWith({"abcdef", "ab", "{}"});
   const std::string source = PhraseTableSource(table);
   EXPECT_NE(source.find("#include \"document/package.h\""), std::string::npos);
-  EXPECT_NE(source.find("const std::array<document::PhraseEntry, document::kPhraseCount> document::PhraseTable{{"), std::string::npos);
-  std::size_t pos = source.find("PhraseTable{{") + 13;
+  EXPECT_NE(source.find("const document::PhraseTableArray table{{"), std::string::npos);
+  EXPECT_NE(source.find("const document::PhraseTableArray& document::PhraseTable = table;"), std::string::npos);
+  std::size_t pos = source.find("table{{") + 7;
   for (const auto& entry : table) {
     pos = source.find("{", pos);
     const std::size_t end = source.find("}", pos);

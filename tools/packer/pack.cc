@@ -1,5 +1,6 @@
 // Building a package: every line coded and laid out in the text block, the offsets in the header.
 #include <algorithm>
+#include <iomanip>
 
 #include "document/format.h"
 #include "packer/line_coding.h"
@@ -48,6 +49,16 @@ Package Pack(const Document& doc, const PhraseTableBytes& table) {
   package.header[document::offset::phraseCoded] = doc.phraseCoded ? 1 : 0;
   package.codedBytes = at;
   return package;
+}
+
+std::string SizeReport(const Document& document, const Package& package) {
+  const std::size_t lines = document.lines.size();
+  const std::string percent =
+      package.plainBytes == 0
+          ? "-"
+          : Str(std::fixed, std::setprecision(1), 100.0 * double(package.codedBytes) / double(package.plainBytes), "%");
+  return Str(document.file, ": ", lines, lines == 1 ? " line, " : " lines, ", package.plainBytes, " bytes plain, ",
+             package.codedBytes, " bytes coded (", percent, ")\n");
 }
 
 }  // namespace packer

@@ -51,6 +51,8 @@ struct Package {
   std::size_t codedBytes = 0;  // bytes of the text as packed (CRs included)
 };
 
+// The bytes of a source file. Throws PackError when it cannot be read.
+std::string ReadSource(const std::string& file);
 // Parses a source (UTF-8, the notation of packages/README.md). Throws PackError.
 Document Parse(std::string_view file, std::string_view source);
 // Chooses the phrase table that makes these documents' coded text smallest. Deterministic.
@@ -58,6 +60,9 @@ PhraseTableBytes ChoosePhrases(const std::vector<Document>& documents);
 // Codes every text line optimally for the table and builds both blocks. Throws PackError when the
 // result breaks a limit of the format (too many bytes, for example).
 Package Pack(const Document& document, const PhraseTableBytes& table);
+
+// "FILE: N lines, P bytes plain, C bytes coded (X%)" and a line end.
+std::string SizeReport(const Document& document, const Package& package);
 
 // Source files for the build: `<name>_package.cc` defining document::builtInPackage, and
 // `phrase_table.cc` defining document::PhraseTable.

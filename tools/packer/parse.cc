@@ -1,7 +1,9 @@
 // Reading a document source: its header lines into the header block, its body into lines.
 #include <algorithm>
 #include <array>
+#include <fstream>
 #include <optional>
+#include <sstream>
 
 #include "document/format.h"
 #include "packer/message.h"
@@ -312,6 +314,14 @@ Document Parse(std::string_view file, std::string_view source) {
   if (s.doc.lines.empty()) Fail(s, "the document has no lines");
   PutSections(s);
   return std::move(s.doc);
+}
+
+std::string ReadSource(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw PackError(file, 0, "cannot read the file");
+  std::ostringstream contents;
+  contents << in.rdbuf();
+  return contents.str();
 }
 
 }  // namespace packer

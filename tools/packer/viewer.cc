@@ -1,0 +1,107 @@
+// Viewer programs written by the packer: the runtime found, its one empty package slot found by
+// the slot's marker and filled, and the program written under a temporary name and then renamed.
+#include "packer/viewer.h"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "document/format.h"
+#include "packer/message.h"
+
+namespace packer::viewer {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr mode_t kProgramMode = 0755;
+
+bool IsFile(const fs::path& path) {
+  std::error_code ignored;
+  return fs::is_regular_file(path, ignored);
+}
+
+std::vector<char> ReadBytes(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw PackError(file, 0, "cannot read the runtime");
+  return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Where the marker stands in the bytes, each place.
+std::vector<std::size_t> MarkerPlaces(const std::vector<char>& bytes, const document::SlotMarker& marker) {
+  std::vector<std::size_t> places;
+  for (auto at = bytes.begin();
+       (at = std::search(at, bytes.end(), marker.begin(), marker.end())) != bytes.end(); ++at) {
+    places.push_back(static_cast<std::size_t>(at - bytes.begin()));
+  }
+  return places;
+}
+
+document::PackageSlot SlotOf(const Package& package, const PhraseTableBytes& table) {
+  document::PackageSlot slot{document::kFilledSlotMarker, {}, package.header, package.text};
+  for (std::size_t k = 0; k < table.size(); ++k) slot.phrases[k] = table[k];
+  return slot;
+}
+
+// The bytes go to a new file beside the program, which takes the program's name only when it is
+// complete and executable.
+void WriteProgram(const std::string& program, const std::vector<char>& bytes) {
+  std::string temporary = program + ".XXXXXX";
+  const int fd = mkstemp(temporary.data());
+  if (fd < 0) throw PackError(program, 0, Str("cannot write the program: ", std::strerror(errno)));
+  bool written = true;
+  for (std::size_t done = 0; written && done < bytes.size();) {
+    const ssize_t count = write(fd, bytes.data() + done, bytes.size() - done);
+    written = count > 0;
+    if (written) done += static_cast<std::size_t>(count);
+  }
+  written = fchmod(fd, kProgramMode) == 0 && written;
+  written = close(fd) == 0 && written;
+  if (!written || rename(temporary.c_str(), program.c_str()) != 0) {
+    const std::string reason = std::strerror(errno);
+    unlink(temporary.c_str());
+    throw PackError(program, 0, "cannot write the program: " + reason);
+  }
+}
+
+}  // namespace
+
+std::string FindRuntime(const std::string& given, const std::string& packerPath, const std::string& installed) {
+  if (!given.empty()) {
+    if (!IsFile(given)) throw PackError(given, 0, "no runtime viewer here");
+    return given;
+  }
+  const fs::path beside = fs::path(packerPath).parent_path() / kRuntimeName;
+  if (!packerPath.empty() && IsFile(beside)) return beside.string();
+  if (!installed.empty() && IsFile(installed)) return installed;
+  throw PackError(kRuntimeName, 0,
+                  Str("no runtime viewer beside the packer (", beside.string(), ") nor installed (", installed,
+                      "); name one with --runtime"));
+}
+
+std::vector<char> FilledRuntime(std::vector<char> runtime, const std::string& runtimeFile, const Package& package,
+                                const PhraseTableBytes& table) {
+  const std::vector<std::size_t> places = MarkerPlaces(runtime, document::kEmptySlotMarker);
+  if (places.size() != 1 || places[0] + sizeof(document::PackageSlot) > runtime.size()) {
+    throw PackError(runtimeFile, 0, "not a runtime viewer of this packer (no empty package slot of its kind)");
+  }
+  const document::PackageSlot slot = SlotOf(package, table);
+  std::memcpy(runtime.data() + places[0], &slot, sizeof slot);
+  return runtime;
+}
+
+std::string WriteViewer(const std::string& program, const std::string& source, const std::string& runtime) {
+  const Document document = Parse(source, ReadSource(source));
+  const PhraseTableBytes table = ChoosePhrases({document});
+  const Package package = Pack(document, table);
+  WriteProgram(program, FilledRuntime(ReadBytes(runtime), runtime, package, table));
+  return Str(program, " written; ", SizeReport(document, package));
+}
+
+}  // namespace packer::viewer

@@ -1,0 +1,29 @@
+// Viewer programs written by the packer: a copy of the runtime viewer with its package slot filled
+// with one document, packed with a phrase table of its own.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "packer/packer.h"
+
+namespace packer::viewer {
+
+// The runtime's file name, and where it is installed (fixed when the packer is built).
+inline constexpr const char* kRuntimeName = "viewer-runtime";
+
+// The runtime to copy: the one given, else the one beside the packer, else the installed one.
+// Throws PackError naming the places looked at when none is there.
+std::string FindRuntime(const std::string& given, const std::string& packerPath, const std::string& installed);
+
+// The runtime's bytes with the slot filled; throws PackError (naming `runtimeFile`) when the bytes
+// hold no empty slot of this packer's layout, or more than one.
+std::vector<char> FilledRuntime(std::vector<char> runtime, const std::string& runtimeFile, const Package& package,
+                                const PhraseTableBytes& table);
+
+// Packs the source with its own phrase table and writes the program (mode 0755) beside its final
+// name first, renamed into place only when complete: on any failure no file is left. Throws
+// PackError. Gives the report of the sizes.
+std::string WriteViewer(const std::string& program, const std::string& source, const std::string& runtime);
+
+}  // namespace packer::viewer
