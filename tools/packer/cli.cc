@@ -101,7 +101,7 @@ int PackIntoFolder(const std::vector<std::string>& args, std::ostream& out) {
 
 int WriteViewerProgram(const std::vector<std::string>& args, const Places& places, std::ostream& out) {
   const std::string given = args.size() == 5 ? args[4] : "";
-  const std::string runtime = viewer::FindRuntime(given, places.packer, places.installedRuntime);
+  const std::string runtime = viewer::FindRuntime(given, places.runtimes);
   out << viewer::WriteViewer(args[1], args[2], runtime);
   return 0;
 }

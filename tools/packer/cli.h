@@ -8,10 +8,10 @@
 
 namespace packer::cli {
 
-// Where the packer is, for the runtime beside it, and where the runtime was installed.
+// Where the runtime viewer may be, in this order: beside the packer (in a build), where an install
+// puts it relative to the packer, and where the build's install puts it.
 struct Places {
-  std::string packer;
-  std::string installedRuntime;
+  std::vector<std::string> runtimes;
 };
 
 inline constexpr int kBadSource = 1;  // a bad source, a runtime that is not one, a file not written

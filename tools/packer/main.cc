@@ -4,10 +4,15 @@
 #include <system_error>
 
 #include "packer/cli.h"
+#include "packer/viewer.h"
 
 int main(int argc, char** argv) {
   std::error_code ignored;
-  const packer::cli::Places places{std::filesystem::read_symlink("/proc/self/exe", ignored).string(),
-                                   VIEWER_INSTALLED_RUNTIME};
+  const std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path();
+  const packer::cli::Places places{{
+      (folder / packer::viewer::kRuntimeName).string(),
+      (folder / VIEWER_RUNTIME_FROM_BIN).lexically_normal().string(),
+      VIEWER_INSTALLED_RUNTIME,
+  }};
   return packer::cli::Run(std::vector<std::string>(argv + 1, argv + argc), places, std::cout, std::cerr);
 }

@@ -72,17 +72,17 @@ void WriteProgram(const std::string& program, const std::vector<char>& bytes) {
 
 }  // namespace
 
-std::string FindRuntime(const std::string& given, const std::string& packerPath, const std::string& installed) {
+std::string FindRuntime(const std::string& given, const std::vector<std::string>& places) {
   if (!given.empty()) {
     if (!IsFile(given)) throw PackError(given, 0, "no runtime viewer here");
     return given;
   }
-  const fs::path beside = fs::path(packerPath).parent_path() / kRuntimeName;
-  if (!packerPath.empty() && IsFile(beside)) return beside.string();
-  if (!installed.empty() && IsFile(installed)) return installed;
-  throw PackError(kRuntimeName, 0,
-                  Str("no runtime viewer beside the packer (", beside.string(), ") nor installed (", installed,
-                      "); name one with --runtime"));
+  std::string looked;
+  for (const std::string& place : places) {
+    if (IsFile(place)) return place;
+    looked += (looked.empty() ? "" : ", ") + place;
+  }
+  throw PackError(kRuntimeName, 0, Str("no runtime viewer found (looked at ", looked, "); name one with --runtime"));
 }
 
 std::vector<char> FilledRuntime(std::vector<char> runtime, const std::string& runtimeFile, const Package& package,

@@ -9,12 +9,12 @@
 
 namespace packer::viewer {
 
-// The runtime's file name, and where it is installed (fixed when the packer is built).
+// The runtime's file name.
 inline constexpr const char* kRuntimeName = "viewer-runtime";
 
-// The runtime to copy: the one given, else the one beside the packer, else the installed one.
-// Throws PackError naming the places looked at when none is there.
-std::string FindRuntime(const std::string& given, const std::string& packerPath, const std::string& installed);
+// The runtime to copy: the one given, else the first of the places that holds a file. Throws
+// PackError naming the places looked at when none does.
+std::string FindRuntime(const std::string& given, const std::vector<std::string>& places);
 
 // The runtime's bytes with the slot filled; throws PackError (naming `runtimeFile`) when the bytes
 // hold no empty slot of this packer's layout, or more than one.

@@ -103,15 +103,20 @@ TEST_F(ViewerFiles, WhatIsRefusedLeavesNoFile) {
   }
 }
 
-TEST_F(ViewerFiles, TheRuntimeIsTheOneGivenElseBesideThePackerElseTheInstalledOne) {
-  fs::create_directories(dir / "bin");
-  const std::string installed = Write("installed-runtime", "x");
-  EXPECT_EQ(FindRuntime("", (dir / "bin" / "packer").string(), installed), installed);
-  Write("bin/viewer-runtime", "x");
-  EXPECT_EQ(FindRuntime("", (dir / "bin" / "packer").string(), installed), (dir / "bin" / "viewer-runtime").string());
-  EXPECT_EQ(FindRuntime(installed, (dir / "bin" / "packer").string(), ""), installed);
-  EXPECT_THROW(FindRuntime((dir / "none").string(), "", installed), PackError);
-  EXPECT_THROW(FindRuntime("", (dir / "elsewhere" / "packer").string(), (dir / "none").string()), PackError);
+TEST_F(ViewerFiles, TheRuntimeIsTheOneGivenElseTheFirstPlaceThatHoldsOne) {
+  const std::string first = (dir / "first").string();
+  const std::string second = Write("second", "x");
+  EXPECT_EQ(FindRuntime("", {first, second}), second);
+  Write("first", "x");
+  EXPECT_EQ(FindRuntime("", {first, second}), first);
+  EXPECT_EQ(FindRuntime(second, {first}), second);
+  EXPECT_THROW(FindRuntime((dir / "none").string(), {first}), PackError) << "a runtime given must be there";
+  try {
+    FindRuntime("", {(dir / "a").string(), (dir / "b").string()});
+    ADD_FAILURE() << "found";
+  } catch (const PackError& e) {
+    EXPECT_NE(std::string(e.what()).find("--runtime"), std::string::npos) << e.what();
+  }
 }
 
 TEST(ViewerCommandLine, UsageHelpAndVersion) {
