@@ -1,0 +1,103 @@
+// A viewer written by the installed packer for an author's own document, run in a pseudo-terminal
+// from a folder it may not write, far from the source tree.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "pty_terminal.h"
+#include "terminal_checks.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::Row;
+using e2e::Shows;
+using e2e::Terminal;
+
+constexpr const char* kSource =
+    "@title My notes\n"
+    "@info Written by an author of our own\n"
+    "@text\n"
+    "@section First steps\n"
+    "Hello, {b}reader{/b}.\n"
+    "@cells 1E: *3 4F:x*2\n"
+    "@section Second thoughts\n"
+    "The end.\n";
+
+class WrittenViewer : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = "/tmp/viewer-written-XXXXXX";
+    root_ = mkdtemp(pattern.data());
+    fs::create_directory(root_ / "work");
+    std::ofstream(root_ / "work" / "mydoc.txt") << kSource;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::permissions(root_ / "readonly", fs::perms::owner_all, ignored);
+    fs::remove_all(root_, ignored);
+  }
+  // Runs the installed packer in the work folder; its exit code.
+  int Pack(const std::string& arguments) const {
+    const std::string command = "cd '" + (root_ / "work").string() + "' && '" VIEWER_INSTALL_DIR "/bin/packer' " +
+                                arguments + " >/dev/null 2>'" + (root_ / "err").string() + "'";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string Errors() const {
+    std::ifstream in(root_ / "err");
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  fs::path root_;
+};
+
+TEST_F(WrittenViewer, ShowsTheAuthorsDocumentWithItsSectionsFromAFolderItMayNotWrite) {
+  ASSERT_EQ(Pack("--viewer mine mydoc.txt"), 0) << Errors();
+  fs::create_directory(root_ / "readonly");
+  fs::rename(root_ / "work" / "mine", root_ / "readonly" / "mine");
+  fs::remove_all(root_ / "work");  // the source is gone too
+  fs::permissions(root_ / "readonly", fs::perms::owner_read | fs::perms::owner_exec);
+
+  Terminal t;
+  ASSERT_TRUE(e2e::Start(t, (root_ / "readonly" / "mine").string(), {},
+                         {"PATH=/usr/bin:/bin", "TERM=xterm-256color", "LANG=C.UTF-8"}, (root_ / "readonly").string()));
+  ASSERT_TRUE(Shows(t, "Second thoughts"));
+  EXPECT_TRUE(Shows(t, "First steps"));
+  e2e::Send(t, "\r");
+  ASSERT_TRUE(Shows(t, "Hello, reader."));
+  EXPECT_NE(Row(t, 1).find("My notes"), std::string::npos);
+  e2e::Send(t, "i");
+  ASSERT_TRUE(Shows(t, "Written by an author of our own"));
+  e2e::Send(t, " ");  // closes the information window
+  e2e::Send(t, "q");
+  e2e::ExpectExitCode(t, 0);
+  e2e::ExpectTerminalGivenBack(t);
+}
+
+TEST_F(WrittenViewer, WhatThePackerRefusesLeavesNoFile) {
+  std::ofstream(root_ / "work" / "notours") << "just a file";
+  std::string large = "@text\n";
+  for (int n = 0; n < 17000; ++n) large += "x\n";
+  std::ofstream(root_ / "work" / "large.txt") << large;
+  struct Case {
+    std::string arguments;
+    std::string message;
+  };
+  for (const Case& c : {Case{"--viewer mine large.txt", "large.txt:"},
+                        Case{"--viewer mine mydoc.txt --runtime none", "none: no runtime viewer here"},
+                        Case{"--viewer mine mydoc.txt --runtime notours", "not a runtime viewer"},
+                        Case{"--viewer mine missing.txt", "missing.txt: cannot read the file"}}) {
+    EXPECT_EQ(Pack(c.arguments), 1) << c.arguments;
+    EXPECT_NE(Errors().find(c.message), std::string::npos) << c.arguments << ": " << Errors();
+    EXPECT_FALSE(fs::exists(root_ / "work" / "mine")) << c.arguments;
+  }
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(root_ / "work")) ++files;
+  EXPECT_EQ(files, 3u) << "no temporary file is left";
+}
+
+}  // namespace
