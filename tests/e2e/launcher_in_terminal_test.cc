@@ -196,8 +196,16 @@ TEST(LauncherInTerminal, CtrlZStopsTheProgramAndTheViewerAndFgContinuesBoth) {
   e2e::DrainUntilQuiet(t, 100);
   e2e::Send(t, "\x1a");
   ASSERT_TRUE(Shows(t, "Stopped"));
+  e2e::DrainUntilQuiet(t, 200);  // the shell's prompt: it reads what is typed from now on
   e2e::Send(t, "fg\r");
-  e2e::DrainUntilQuiet(t, 200);
+  // The shell names the job it continues: the viewer's command line, once more.
+  const auto named = [&] {
+    std::size_t count = 0;
+    for (std::size_t at = 0; (at = t.transcript.find("build/bookview", at)) != std::string::npos; ++at) ++count;
+    return count >= 3;
+  };
+  ASSERT_TRUE(e2e::WaitUntil(t, named)) << ScreenDump(t);
+  e2e::DrainUntilQuiet(t, 100);
   e2e::Send(t, "typed\r");
   ASSERT_TRUE(Shows(t, "read typed"));
   ASSERT_TRUE(Shows(t, std::string(kPrompt)));
