@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "packer/packer.h"
+#include "packer/viewer.h"
 
 namespace {
 
@@ -152,6 +153,29 @@ void BM_TheThreeDocuments(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TheThreeDocuments)->Unit(benchmark::kMillisecond);
+
+// packer --viewer for the largest documents: the source written to a file, packed with a table of
+// its own, and the runtime viewer of the build copied with the slot filled.
+void WriteViewer(benchmark::State& state, const std::string& text) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "packer-bench-viewer";
+  std::filesystem::create_directories(dir);
+  const std::string source = (dir / "largest.txt").string();
+  std::ofstream(source, std::ios::binary) << text;
+  const std::string program = (dir / "largest").string();
+  try {
+    for (auto _ : state) packer::viewer::WriteViewer(program, source, VIEWER_BIN_DIR "/viewer-runtime");
+    state.counters["programBytes"] = double(std::filesystem::file_size(program));
+  } catch (const packer::PackError& e) {
+    state.SkipWithError(e.what());
+  }
+  std::filesystem::remove_all(dir);
+}
+
+void BM_ViewerOfProseFillingTheTextBlock(benchmark::State& state) { WriteViewer(state, Prose(115000)); }
+BENCHMARK(BM_ViewerOfProseFillingTheTextBlock)->Unit(benchmark::kMillisecond);
+
+void BM_ViewerOfSixteenThousandEightHundredLines(benchmark::State& state) { WriteViewer(state, WordList()); }
+BENCHMARK(BM_ViewerOfSixteenThousandEightHundredLines)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
