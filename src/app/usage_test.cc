@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "harness.h"
@@ -59,10 +59,28 @@ TEST(UsageTest, HelpNamesTheProgramsFolderAsTheHelpFilesLastPlace) {
       << headless::StandardOutput();
 }
 
+// Three numbers joined by dots, as 1.0.0.
+bool IsVersionNumber(std::string_view text) {
+  int dots = 0;
+  bool digitBefore = false;
+  for (const char c : text) {
+    if (c == '.' && digitBefore) {
+      ++dots;
+      digitBefore = false;
+    } else if (c >= '0' && c <= '9') {
+      digitBefore = true;
+    } else {
+      return false;
+    }
+  }
+  return dots == 2 && digitBefore;
+}
+
 TEST(UsageTest, VersionIsTheProgramsNameAndAVersionNumber) {
   EXPECT_EQ(Ask({"--version"}), 0);
-  EXPECT_TRUE(std::regex_match(headless::StandardOutput(), std::regex("bookview [0-9]+\\.[0-9]+\\.[0-9]+\n")))
-      << headless::StandardOutput();
+  const std::string out = headless::StandardOutput();
+  ASSERT_TRUE(out.starts_with("bookview ") && out.ends_with("\n")) << out;
+  EXPECT_TRUE(IsVersionNumber(std::string_view(out).substr(9, out.size() - 10))) << out;
 }
 
 // Two parameters are ignored as the scheme number's are, and options are spelt exactly.
