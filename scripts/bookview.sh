@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds everything and starts bookview in this terminal; arguments go to bookview.
+# Builds the three programs alone (no test, no test library) into build-programs/ and starts
+# bookview in this terminal; arguments go to bookview.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/scripts/deps.sh"
-"$root/scripts/build.sh" build >&2
-PATH="$root/build:$PATH" exec "$root/build/bookview" "$@"
+"$root/scripts/deps.sh" programs
+"$root/scripts/build.sh" build-programs -DVIEWER_TESTS=OFF >&2
+exec "$root/build-programs/bookview" "$@"

@@ -1,7 +1,14 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing need, when any is missing.
+# Installs the Debian packages that a purpose needs, when any is missing: "programs" (the default)
+# to build the three programs, "tests" to build and run every test and benchmark as well.
 set -euo pipefail
-packages=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev less mandoc)
+purpose="${1:-programs}"
+packages=(g++ cmake ninja-build libncurses-dev)
+case "$purpose" in
+  programs) ;;
+  tests) packages+=(pkg-config libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev less mandoc) ;;
+  *) echo "usage: $0 [programs|tests]" >&2; exit 2 ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

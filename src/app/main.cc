@@ -1,9 +1,12 @@
-// The main body of each program: the platform, then the viewer, which ends the program itself. A
-// runtime whose package slot the packer has not filled holds no document and says so.
+// The main body of each program: the questions of the command line, the platform, then the
+// viewer, which ends the program itself. A runtime whose package slot the packer has not filled
+// holds no document and says so.
 #include <cstdio>
 
 #include "app/package_slot.h"
 #include "app/startup.h"
+#include "app/usage.h"
+#include "platform/environment.h"
 #include "platform/platform.h"
 
 namespace {
@@ -18,6 +21,10 @@ int main(int argc, char** argv) {
                  argc > 0 ? argv[0] : "viewer-runtime");
     return kNoDocumentExitCode;
   }
+  // --help and --version are answered before the platform takes the terminal, so that they work
+  // without one.
+  dos::SetCommandLine(argc, argv);
+  usage::AnswerCommandLineQuestion();
   platform::Init(argc, argv);
   startup::RunViewer();
 }

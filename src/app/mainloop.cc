@@ -1,4 +1,4 @@
-// The main key loop: two tables from key to command, and every command that moves the view.
+// The main key loop: the tables from key to command, and every command that moves the view.
 #include "app/mainloop.h"
 
 #include <algorithm>
@@ -259,9 +259,36 @@ constexpr std::array kOrdinaryCommands{
     KeyCommand{kEsc, Escape},
 };
 
-void RunCommand(std::span<const KeyCommand> table, uint8_t key) {
+// Keys that readers of pagers expect, each doing what a key of the tables above does. Letters
+// count in both cases, as every ordinary key does after upper-casing.
+constexpr std::array kPagerCommands{
+    KeyCommand{'/', NewSearch},   KeyCommand{'?', help::ShowHelp}, KeyCommand{'J', LineDown},
+    KeyCommand{'K', LineUp},      KeyCommand{'N', RepeatSearch},   KeyCommand{'<', GoHome},
+    KeyCommand{'>', GoEnd},
+};
+
+// A pager key may only take a key that has no meaning: none of the ordinary keys, nor Q.
+constexpr bool PagerKeysAreFree() {
+  return std::ranges::none_of(kPagerCommands, [](const KeyCommand& pager) {
+    return pager.key == 'Q' || std::ranges::find(kOrdinaryCommands, pager.key, &KeyCommand::key) != kOrdinaryCommands.end();
+  });
+}
+static_assert(PagerKeysAreFree(), "a pager key would change the meaning of a key");
+
+// Runs the key's command from the table; false when the table has none for it.
+bool RunCommand(std::span<const KeyCommand> table, uint8_t key) {
   const auto found = std::ranges::find(table, key, &KeyCommand::key);
-  if (found != table.end()) found->run();
+  if (found == table.end()) return false;
+  found->run();
+  return true;
+}
+
+void RunKey(uint8_t key, bool extended) {
+  if (extended) {
+    RunCommand(kExtendedCommands, key);
+  } else if (!RunCommand(kOrdinaryCommands, key)) {
+    RunCommand(kPagerCommands, key);
+  }
 }
 
 }  // namespace
@@ -277,7 +304,7 @@ void MainLoop() {
       search::state.enterRepeats = !extended && key == kEnter;
       if (search::state.enterRepeats) key = 'R';
     }
-    RunCommand(extended ? std::span<const KeyCommand>(kExtendedCommands) : kOrdinaryCommands, key);
+    RunKey(key, extended);
     status::ShowPosition();
     if (!extended && key == 'Q') return;
   }

@@ -60,6 +60,9 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, PagingTest,
     testing::Values(PagingCase{"PgDnMovesByWindowLessOne", 100, 25, 1, Extended(input::kPgDn), 23},
                     PagingCase{"PgDnOnFiftyRows", 100, 50, 1, Extended(input::kPgDn), 48},
+                    PagingCase{"PgDnOnTwentyFourRows", 100, 24, 1, Extended(input::kPgDn), 22},
+                    PagingCase{"EndOnTwentyFourRows", 100, 24, 1, Extended(input::kEnd), 79},
+                    PagingCase{"PgUpOnTwentyFourRows", 100, 24, 30, Extended(input::kPgUp), 9},
                     PagingCase{"PgDnStopsAtTheLastFullPage", 100, 25, 67, Extended(input::kPgDn), 78},
                     PagingCase{"PgDnAtTheEnd", 100, 25, 78, Extended(input::kPgDn), 78},
                     PagingCase{"AltF10IsPgDn", 100, 25, 1, Extended(0x71), 23},
@@ -362,6 +365,52 @@ TEST(SectionMenuKeysTest, MDoesNothingWithOneSection) {
   Press({Key{'M'}, Extended(input::kF10)});
   EXPECT_EQ(headless::RowText(25), statusRow);
 }
+
+struct PagerCase {
+  const char* name;
+  Key pagerKey;
+  Key standsFor;
+};
+
+void PrintTo(const PagerCase& c, std::ostream* out) { *out << c.name; }
+
+class PagerKeysTest : public testing::TestWithParam<PagerCase> {
+ protected:
+  // The screen and the view after the key, from line 40 of 100 with a search text to repeat; a
+  // command that waits for more keys is seen as it waits.
+  static std::string AfterPressing(Key key) {
+    StartNumbered(100);
+    view.topLine = 40;
+    page::DrawPage();
+    search::state.searchText = "LINE 9";
+    const std::string before = Screen();
+    Press({key});
+    const std::string after = Screen();
+    EXPECT_NE(after, before) << "the key did nothing";
+    return after;
+  }
+  static std::string Screen() {
+    std::string screen = "topLine " + std::to_string(view.topLine) + "\n";
+    for (int row = 1; row <= 25; ++row) screen += headless::RowText(row) + "\n";
+    return screen;
+  }
+};
+
+TEST_P(PagerKeysTest, DoesWhatItsKeyDoes) {
+  EXPECT_EQ(AfterPressing(GetParam().pagerKey), AfterPressing(GetParam().standsFor));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, PagerKeysTest,
+    testing::Values(PagerCase{"SlashFinds", Key{'/'}, Key{'F'}}, PagerCase{"QuestionMarkShowsHelp", Key{'?'}, Key{'H'}},
+                    PagerCase{"jIsDown", Key{'j'}, Extended(input::kDown)},
+                    PagerCase{"JIsDown", Key{'J'}, Extended(input::kDown)},
+                    PagerCase{"kIsUp", Key{'k'}, Extended(input::kUp)}, PagerCase{"KIsUp", Key{'K'}, Extended(input::kUp)},
+                    PagerCase{"nRepeatsTheSearch", Key{'n'}, Key{'R'}},
+                    PagerCase{"NRepeatsTheSearch", Key{'N'}, Key{'R'}},
+                    PagerCase{"LessThanIsHome", Key{'<'}, Extended(input::kHome)},
+                    PagerCase{"GreaterThanIsEnd", Key{'>'}, Extended(input::kEnd)}),
+    [](const testing::TestParamInfo<PagerCase>& info) { return std::string(info.param.name); });
 
 TEST(MainLoopTest, QEndsTheLoop) {
   StartNumbered(30);

@@ -42,14 +42,18 @@ constexpr uint8_t kMarkedOnSameBackground = 0x07;
 constexpr uint8_t kFoundColour = 0x30;
 constexpr uint8_t kFoundMono = 0x70;
 
-// An integer with leading blanks allowed and nothing behind it.
+// An integer as the run time reads one: leading blanks, an optional sign, digits and nothing
+// behind them.
 std::optional<int> ReadInteger(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  const bool negative = text.starts_with('-');
+  if (negative || text.starts_with('+')) text.remove_prefix(1);
+  if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
   int value = 0;
   const char* end = text.data() + text.size();
   const auto [stop, error] = std::from_chars(text.data(), end, value);
   if (error != std::errc() || stop != end) return std::nullopt;
-  return value;
+  return negative ? -value : value;
 }
 
 [[noreturn]] void RejectSchemeArgument() {

@@ -16,6 +16,7 @@
 #include "harness.h"
 #include "platform/bios.h"
 #include "platform/dos.h"
+#include "platform/environment.h"
 #include "platform/headless.h"
 #include "toolkit/input.h"
 #include "toolkit/screen.h"
@@ -64,6 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ArgumentCase{"NoneOnMonochromeIsZero", {}, "mda", 7, 0},
                     ArgumentCase{"LeadingBlanks", {"  12"}, "vga", 3, 12}, ArgumentCase{"Zero", {"0"}, "vga", 3, 0},
                     ArgumentCase{"SevenDigitsReadAsSix", {"0000018"}, "vga", 3, 1},
+                    ArgumentCase{"PlusSign", {"+3"}, "vga", 3, 3}, ArgumentCase{"BlanksThenMinusZero", {" -0"}, "vga", 3, 0},
+                    ArgumentCase{"SignAndZerosWithinSix", {" +0018"}, "vga", 3, 18},
                     ArgumentCase{"TwoParametersIgnored", {"5", "6"}, "vga", 3, 2},
                     ArgumentCase{"TwoBadParametersIgnored", {"abc", "99"}, "vga", 3, 2}),
     [](const testing::TestParamInfo<ArgumentCase>& info) { return std::string(info.param.name); });
@@ -96,7 +99,8 @@ TEST_P(InvalidSchemeArgumentTest, WritesTheMessageAndEndsWithCodeZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, InvalidSchemeArgumentTest,
-                         testing::Values("19", "256", "-1", "abc", "1234567", "", "5x", "5 "));
+                         testing::Values("19", "256", "-1", "abc", "1234567", "", "5x", "5 ", "+", "-", "+-3",
+                                         "--3", "- 3", " +19", "\t5"));
 
 TEST(PrepareScreenTest, GraphicsModeIsSwitchedToColourText) {
   StartViewer(harness::NumberedLines(30, "@title Test"), 25, "vga", 0x12);
@@ -184,11 +188,19 @@ class HelpFileTest : public testing::Test {
   void TearDown() override {
     fs::current_path(previous_);
   }
-  void StartIn(const fs::path& dir, bool withHelpFile) {
+  // The program's folder, when given, holds a help file of its own.
+  void StartIn(const fs::path& dir, bool withHelpFile, const fs::path& programFolder = {}) {
     fs::create_directories(dir);
     if (withHelpFile) std::ofstream(dir / "HELP.DOC") << "help\n";
     fs::current_path(dir);
-    StartNumbered(10);
+    harness::UsePackage(harness::NumberedLines(10, "@title Test"));
+    harness::StartClean();
+    if (!programFolder.empty()) {
+      fs::create_directories(programFolder);
+      std::ofstream(programFolder / "HELP.DOC") << "help\n";
+      dos::programFolder = programFolder.string();
+    }
+    startup::StartUp();
   }
   fs::path previous_ = fs::current_path();
   harness::ScratchDir scratch_{"help-file"};  // one of its own for each test process
@@ -199,6 +211,13 @@ TEST_F(HelpFileTest, FoundInTheCurrentDirectoryAsAFullPath) {
   StartIn(root_, true);
   EXPECT_TRUE(help::HelpFound());
   EXPECT_EQ(fs::path(help::HelpPath()), fs::current_path() / "HELP.DOC");
+}
+
+TEST_F(HelpFileTest, FoundBesideTheProgramOnlyWhenNeitherTheCurrentDirectoryNorPathHasIt) {
+  StartIn(root_ / "here", false, root_ / "bin");
+  EXPECT_EQ(fs::path(help::HelpPath()), root_ / "bin" / "HELP.DOC");
+  StartIn(root_ / "here", true, root_ / "bin");
+  EXPECT_EQ(fs::path(help::HelpPath()), root_ / "here" / "HELP.DOC");
 }
 
 TEST_F(HelpFileTest, APathTooLongToHoldCountsAsNotFound) {

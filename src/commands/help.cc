@@ -20,7 +20,6 @@ namespace help {
 namespace {
 
 constexpr int kColumns = bios::kColumns;
-constexpr std::string_view kHelpFileName = "HELP.DOC";
 constexpr std::size_t kMaxHelpPath = 80;
 constexpr int kTextColumn = 2;
 constexpr std::size_t kMaxShown = kColumns - 2;  // columns 2 to 79: never over the right frame
@@ -77,14 +76,24 @@ void RedrawHelp() {
   if (!DrawHelpScreen()) page::RedrawView();
 }
 
+// The folders the help file is looked for in, in order: the current one, those of PATH, then the
+// running program's own, so that a program started by its path has help too, then the data folder
+// where an install puts the help file, as seen from the program's folder (an install under any
+// prefix), and as the build installs it.
+std::string HelpFolders() {
+  std::string folders = ".;" + dos::GetEnv("PATH");
+  const std::string programFolder = dos::ProgramFolder();
+  if (!programFolder.empty()) folders += ";" + programFolder + ";" + programFolder + "/" + VIEWER_DATA_FROM_BIN;
+  return folders + ";" + VIEWER_INSTALLED_DATA;
+}
+
 }  // namespace
 
 void InitHelp() { helpPath.clear(); }
 
 // A path too long to keep counts as not found: cut, it would name another file.
 void FindHelpFile() {
-  const std::string dirs = ".;" + dos::GetEnv("PATH");
-  const std::string found = dos::FileSearch(kHelpFileName, dirs);
+  const std::string found = dos::FileSearch(kHelpFileName, HelpFolders());
   helpPath = found.empty() ? std::string() : dos::ExpandPath(found);
   if (helpPath.size() > kMaxHelpPath) helpPath.clear();
 }

@@ -2,11 +2,15 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace help {
 
+inline constexpr std::string_view kHelpFileName = "HELP.DOC";
+
 void InitHelp();  // no help file found yet
-// Looks for the help file in the current directory and along PATH, and keeps its full path.
+// Looks for the help file in the current directory, along PATH and then in the running program's
+// folder (dos::ProgramFolder), and keeps its full path.
 void FindHelpFile();
 bool HelpFound();
 const std::string& HelpPath();  // the full path; empty when none was found

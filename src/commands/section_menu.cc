@@ -125,10 +125,19 @@ void ComputeColumnSplit(int n) {
   }
 }
 
+// The rows are those of a 25-row screen; on a shorter one, a list that would reach the bottom row
+// (the hint's) moves up by the rows it lacks.
+void KeepAboveTheBottomRow() {
+  MenuLayout& layout = state.layout;
+  const int overrun = layout.top + layout.c1 - (window::Rows() - 1);
+  if (overrun > 0) layout.top = uint8_t(layout.top - overrun);
+}
+
 void ComputeLayout() {
   const int n = document::SectionCount();
   if (n > kMaxTwoColumnSections) CutTitles();
   ComputeColumnSplit(n);
+  KeepAboveTheBottomRow();
   const int halfWidth = TitleWidth() / 2;
   const std::array<uint8_t, 3>& centres = kColumnCentres[state.layout.columns - 1];
   for (int c = 0; c < 3; ++c) state.layout.columnStart[c] = centres[c] == 0 ? 0 : uint8_t(centres[c] - halfWidth);
@@ -195,7 +204,8 @@ void DrawTitleBlock() {
     DrawTitleBlockRow(k + 1, kBlank);
     screen::WriteCentred(1, bios::kColumns, k + 1, kTitleLineColour, state.colours.bg, TitleLine(k));
   }
-  DrawTitleBlockRow(count + 2, kLowerHalf);
+  // The closing row gives way to a list that was moved up into it.
+  if (count + 2 <= state.layout.top) DrawTitleBlockRow(count + 2, kLowerHalf);
 }
 
 void DrawEntry(int k, screen::Attr attr) {

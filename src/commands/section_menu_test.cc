@@ -159,6 +159,44 @@ TEST(SectionMenuLayoutTest, FiftySixSectionsFitBetweenAThreeLineTitleBlockAndThe
   EXPECT_EQ(TextAt(4, 25, int(kHint.size())), kHint);
 }
 
+// On 24 rows the largest menu moves up by the row it lacks: its entries take rows 5 to 23, the
+// title block's closing row gives way to them, and the hint keeps the bottom row.
+TEST(SectionMenuLayoutTest, FiftySixSectionsOnTwentyFourRowsMoveUpByOneRow) {
+  StartWithKeys(Document(56, 12, "@title-line One\n@title-line Two\n@title-line Three"), {}, 24);
+  const std::vector<std::string> expected = {
+      "░░░░░░░░░░░▒▒▒▒▒▓▓▓█▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀█▓▓▓▒▒▒▒▒░░░░░░░░░░",
+      "░░░░░░░░░░░▒▒▒▒▒▓▓▓█                  One                    █▓▓▓▒▒▒▒▒░░░░░░░░░░",
+      "░░░░░░░░░░░▒▒▒▒▒▓▓▓█                  Two                    █▓▓▓▒▒▒▒▒░░░░░░░░░░",
+      "░░░░░░░░░░░▒▒▒▒▒▓▓▓█                 Three                   █▓▓▓▒▒▒▒▒░░░░░░░░░░",
+      "│         Section 1...            Section 20..            Section 39..         │",
+      "│         Section 2...            Section 21..            Section 40..         │",
+      "│         Section 3...            Section 22..            Section 41..         │",
+      "│         Section 4...            Section 23..            Section 42..         │",
+      "│         Section 5...            Section 24..            Section 43..         │",
+      "│         Section 6...            Section 25..            Section 44..         │",
+      "│         Section 7...            Section 26..            Section 45..         │",
+      "│         Section 8...            Section 27..            Section 46..         │",
+      "│         Section 9...            Section 28..            Section 47..         │",
+      "│         Section 10..            Section 29..            Section 48..         │",
+      "│         Section 11..            Section 30..            Section 49..         │",
+      "│         Section 12..            Section 31..            Section 50..         │",
+      "│         Section 13..            Section 32..            Section 51..         │",
+      "│         Section 14..            Section 33..            Section 52..         │",
+      "│         Section 15..            Section 34..            Section 53..         │",
+      "│         Section 16..            Section 35..            Section 54..         │",
+      "│         Section 17..            Section 36..            Section 55..         │",
+      "│         Section 18..            Section 37..            Section 56..         │",
+      "│         Section 19..            Section 38..                                 │",
+      "└── Select with arrow keys, Enter to accept, <C>ancel, Escape or \"Q\" to quit ──┘",
+  };
+  std::string shown;
+  for (int row = 1; row <= 24; ++row) shown += headless::RowUtf8(row) + "\n";
+  std::string wanted;
+  for (const std::string& row : expected) wanted += row + "\n";
+  EXPECT_EQ(shown, wanted);
+  EXPECT_EQ(headless::AttrAt(11, 5), section_menu::state.colours.highlight);
+}
+
 // ---- Colours, margin bars and the title block ------------------------------------------------
 
 std::string Repeat(uint8_t ch, int count) { return std::string(count, char(ch)); }

@@ -21,6 +21,10 @@ void AttachPackage(const PackageImage& package) {
   DocText = package.text;
 }
 
+std::string_view PackageTitle(const PackageImage& package) {
+  return SlotString(package.header + offset::title);
+}
+
 std::string_view MarginBlanks() {
   static constexpr std::array<char, bios::kColumns> kBlanks = [] {
     std::array<char, bios::kColumns> blanks{};

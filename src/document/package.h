@@ -29,13 +29,15 @@ extern const uint8_t* DocText;
 
 // Copies the package's header into the heap arena and points DocHeader and DocText at the blocks.
 void AttachPackage(const PackageImage& package);
+// The document's title as the package's own header holds it, readable before any package is
+// attached or the heap is there (the command line's usage names it).
+std::string_view PackageTitle(const PackageImage& package);
 
 inline uint8_t HeaderByte(int offset) { return DocHeader[offset]; }
 inline uint16_t HeaderWord(int offset) { return uint16_t(DocHeader[offset] | DocHeader[offset + 1] << 8); }
 // A string slot: its length byte, then that many characters.
-inline std::string_view HeaderString(int offset) {
-  return {reinterpret_cast<const char*>(DocHeader + offset + 1), DocHeader[offset]};
-}
+inline std::string_view SlotString(const uint8_t* slot) { return {reinterpret_cast<const char*>(slot + 1), slot[0]}; }
+inline std::string_view HeaderString(int offset) { return SlotString(DocHeader + offset); }
 inline uint16_t LineCount() { return HeaderWord(offset::lineCount); }
 inline uint16_t LineStart(int n) { return HeaderWord(offset::lineCount + 2 * n); }
 inline uint8_t MarginWidth() { return HeaderByte(offset::marginWidth); }

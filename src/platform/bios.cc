@@ -99,7 +99,7 @@ void SetTextMode(uint8_t mode, bool /*font8x8*/) {
   brightBackgrounds = false;
 }
 
-int ScreenRows() { return std::clamp(platform::backend::Rows(), 25, kMaxRows); }
+int ScreenRows() { return std::clamp(platform::backend::Rows(), kMinRows, kMaxRows); }
 
 void SetModeChangeHandler(ModeChangeHandler handler) {
   modeChangeHandler = handler;

@@ -57,6 +57,11 @@ void Pause(int milliseconds);  // hands the screen to the display first
 // ---- Command line and environment ---------------------------------------------------------------
 int ParamCount();
 std::string ParamStr(int index);  // 1..ParamCount()
+// The last part of ParamStr(0), the name the program was started by; "viewer" when it has none.
+std::string ProgramName();
+// The full path of the folder that holds the running program's file, as the system knows it
+// (symbolic links resolved); empty when it cannot be had.
+std::string ProgramFolder();
 // The value of a variable, name matched case-blind; empty when absent.
 std::string GetEnv(std::string_view name);
 // The first existing file (not a directory) called `name` in one of the directories of `dirList`

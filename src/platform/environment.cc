@@ -15,6 +15,7 @@ namespace dos {
 
 std::string programPath;
 std::vector<std::string> params;
+std::string programFolder;
 
 namespace {
 
@@ -80,11 +81,15 @@ bool SameNameCaseBlind(std::string_view a, std::string_view b) {
 void InitEnvironment() {
   programPath.clear();
   params.clear();
+  programFolder.clear();
 }
 
 void SetCommandLine(int argc, char** argv) {
   programPath = argc > 0 ? argv[0] : "";
   params.assign(argv + std::min(argc, 1), argv + argc);
+  std::error_code ec;
+  const fs::path program = fs::read_symlink("/proc/self/exe", ec);
+  programFolder = ec ? std::string() : program.parent_path().string();
 }
 
 int ParamCount() { return static_cast<int>(params.size()); }
@@ -94,6 +99,14 @@ std::string ParamStr(int index) {
   if (index == 0) return programPath;
   return index >= 1 && index <= ParamCount() ? params[index - 1] : std::string();
 }
+
+std::string ProgramName() {
+  const std::size_t slash = programPath.rfind('/');
+  std::string name = slash == std::string::npos ? programPath : programPath.substr(slash + 1);
+  return name.empty() || name[0] == '.' ? "viewer" : name;
+}
+
+std::string ProgramFolder() { return programFolder; }
 
 // An exact spelling of the name wins over a case-blind one.
 std::string GetEnv(std::string_view name) {

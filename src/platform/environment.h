@@ -9,8 +9,10 @@ namespace dos {
 
 extern std::string programPath;         // ParamStr(0)
 extern std::vector<std::string> params;  // ParamStr(1..ParamCount())
+extern std::string programFolder;       // ProgramFolder()
 
-void InitEnvironment();  // no program name, no parameters
+void InitEnvironment();  // no program name, no parameters, no program folder
+// Keeps the command line, and the folder of the running program's file (/proc/self/exe).
 void SetCommandLine(int argc, char** argv);
 
 // Names compared as the environment and the file searches compare them: ASCII letters case-blind.

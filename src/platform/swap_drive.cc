@@ -15,7 +15,6 @@
 #include <ctime>
 
 #include "platform/dos.h"
-#include "platform/environment.h"
 #include "platform/faults.h"
 #include "platform/file_handles.h"
 #include "platform/files.h"
@@ -44,12 +43,6 @@ struct PrivateDirectory {
   std::string path;
 };
 PrivateDirectory directory;
-
-std::string ProgramName() {
-  const std::size_t slash = programPath.rfind('/');
-  std::string name = slash == std::string::npos ? programPath : programPath.substr(slash + 1);
-  return name.empty() || name[0] == '.' ? "viewer" : name;
-}
 
 // Ours, a directory, and nobody else may enter it.
 bool IsOursAlone(int descriptor) {

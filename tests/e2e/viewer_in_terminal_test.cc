@@ -145,6 +145,22 @@ TEST(ViewerInTerminal, QuitQuestionOnTheBottomRowTakesEnterAsYes) {
   ExpectTerminalGivenBack(t);
 }
 
+// Started by its path from "/", with a PATH that leads nowhere near it: the help file is found
+// beside the program, F1 is offered and H shows the help screen.
+TEST(ViewerInTerminal, FindsTheHelpFileBesideTheProgramAsALastResort) {
+  Terminal t;
+  ASSERT_TRUE(e2e::Start(t, VIEWER_BIN_DIR "/bookview", {}, {"PATH=/usr/bin:/bin", "TERM=xterm-256color", "LANG=C.UTF-8"}));
+  ASSERT_TRUE(Shows(t, kMenuHint));
+  e2e::Press(t, VTERM_KEY_ENTER);
+  ASSERT_TRUE(Shows(t, kQuitHint));
+  EXPECT_NE(Row(t, 1).find(" F1, <M>enu, <I>nfo "), std::string::npos) << ScreenDump(t);
+  e2e::Send(t, "h");
+  ASSERT_TRUE(Shows(t, " Press any key "));
+  EXPECT_EQ(ScreenDump(t).find("Cannot find HELP.DOC"), std::string::npos) << ScreenDump(t);
+  e2e::Send(t, " q");
+  ExpectExitCode(t, 0);
+}
+
 // An invalid colour number: the message stays on the normal screen once the terminal is given back.
 TEST(ViewerInTerminal, InvalidColourNumberLeavesItsMessageOnTheNormalScreen) {
   Terminal t;
