@@ -54,7 +54,7 @@ uint8_t videoMode = 3;
 CursorState cursor = kColourUnderline;
 bool brightBackgrounds = false;
 ModeChangeHandler modeChangeHandler = nullptr;
-int knownRows = 25;
+int knownRows = kMinRows;
 
 const AdapterProfile* FindAdapter(std::string_view name) {
   const auto* found = std::find_if(kAdapters.begin(), kAdapters.end(),
@@ -99,7 +99,7 @@ void SetTextMode(uint8_t mode, bool /*font8x8*/) {
   brightBackgrounds = false;
 }
 
-int ScreenRows() { return std::clamp(platform::backend::Rows(), 25, kMaxRows); }
+int ScreenRows() { return std::clamp(platform::backend::Rows(), kMinRows, kMaxRows); }
 
 void SetModeChangeHandler(ModeChangeHandler handler) {
   modeChangeHandler = handler;

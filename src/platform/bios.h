@@ -12,6 +12,7 @@ namespace bios {
 // B000h) shown in mode 7, and the colour memory (segment B800h) shown in every other mode.
 inline constexpr int kColumns = 80;
 inline constexpr int kRowBytes = 160;
+inline constexpr int kMinRows = 24;   // a smaller terminal shows only a notice to enlarge it
 inline constexpr int kMaxRows = 200;  // rows beyond this on a very tall terminal stay unused
 inline constexpr int kTextMemoryBytes = kRowBytes * kMaxRows;
 
@@ -34,7 +35,7 @@ uint8_t VideoMode();
 // is the terminal's whatever the font; the mode byte changes.
 void SetTextMode(uint8_t mode, bool font8x8);
 // Number of text rows of the current mode (the BIOS data area's last row + 1): the terminal's rows,
-// at least 25, at most kMaxRows.
+// at least kMinRows, at most kMaxRows.
 int ScreenRows();
 // What runs when the row count changes under the program (the terminal was resized): called from
 // inside the key wait (dos::ReadKey, dos::Idle) once the new count is in ScreenRows(), before the

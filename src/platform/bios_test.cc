@@ -128,7 +128,7 @@ TEST(TextMode, SettingAModeBlanksItsMemoryHomesTheCursorAndRestoresBlinking) {
 }
 
 TEST(ScreenRows, TheTerminalsRowsWithinLimits) {
-  for (const auto& [terminalRows, shown] : {std::pair{25, 25}, {50, 50}, {10, 25}, {300, bios::kMaxRows}}) {
+  for (const auto& [terminalRows, shown] : {std::pair{25, 25}, {24, 24}, {50, 50}, {10, bios::kMinRows}, {300, bios::kMaxRows}}) {
     headless::Reset(terminalRows);
     EXPECT_EQ(bios::ScreenRows(), shown) << terminalRows;
   }

@@ -16,6 +16,7 @@
 #include "platform/backend.h"
 #include "platform/bios.h"
 #include "platform/cp437.h"
+#include "platform/dos.h"
 #include "platform/terminal_cursor.h"
 #include "platform/terminal_output.h"
 #include "platform/terminal_pen.h"
@@ -29,9 +30,9 @@ bool held = false;
 namespace {
 
 constexpr int kMinColumns = bios::kColumns;
-constexpr int kMinRows = 25;
+constexpr int kMinRows = bios::kMinRows;
 constexpr int kStartFailureExitCode = 1;
-constexpr std::string_view kEnlargeMessage = "Please enlarge the terminal to 80x25";
+constexpr std::string_view kEnlargeMessage = "Please enlarge the terminal to 80x24";
 
 // DECSET 1007: in the alternate screen the mouse wheel sends Up and Down, and the terminal keeps
 // its own text selection.
@@ -51,6 +52,7 @@ constexpr std::string_view kLineEnd = "\r\n";
 bool described = false;  // the terminal's description is read (by the first Open)
 bool closeAtExit = false;
 bool enlargeShown = false;  // the terminal is too small and says so
+std::string notes;          // for standard error once the terminal is given back
 termios shellModes{};       // the terminal's modes before Open
 bool shellModesKept = false;
 // The terminal is lent to a program: from LendDisplay to ReclaimDisplay or GiveBack. Its normal
@@ -70,15 +72,9 @@ bool ReadWindowSize(int& columns, int& rows) {
   std::exit(kStartFailureExitCode);
 }
 
-// A terminal whose size is known and too small is not taken at all.
-void RefuseSmallTerminal() {
+void RefuseRedirection() {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     RefuseToStart("This viewer needs a terminal: its standard input and output must not be redirected.");
-  }
-  int columns = 0, rows = 0;
-  if (ReadWindowSize(columns, rows) && (columns < kMinColumns || rows < kMinRows)) {
-    RefuseToStart("This viewer needs a terminal of at least 80 columns and 25 rows; this one has " +
-                  std::to_string(columns) + " x " + std::to_string(rows) + ".");
   }
 }
 
@@ -114,8 +110,6 @@ void ReadSize() {
   cursor::Init(std::max(rows, 1), std::max(columns, 1));
   enlargeShown = false;
 }
-
-bool TooSmall() { return cursor::columns < kMinColumns || cursor::rows < kMinRows; }
 
 void ShowEnlargeMessage() {
   pen::Set(kTerminalsOwn);
@@ -204,6 +198,14 @@ void GiveBack() {
   lent = false;
 }
 
+bool TooSmall() { return cursor::columns < kMinColumns || cursor::rows < kMinRows; }
+
+void LeaveTooSmall() {
+  notes += std::string(kEnlargeMessage) + "; this one has " + std::to_string(cursor::columns) + "x" +
+           std::to_string(cursor::rows) + ".\n";
+  dos::Terminate(kStartFailureExitCode);
+}
+
 void TakeBack() {
   Take();
   output::Send();
@@ -228,7 +230,7 @@ void Open(int /*argc*/, char** /*argv*/) {
     terminal::StartInput();
     return;
   }
-  terminal::RefuseSmallTerminal();
+  terminal::RefuseRedirection();
   terminal::ReadDescription();
   terminal::described = true;
   terminal::shellModesKept = tcgetattr(STDIN_FILENO, &terminal::shellModes) == 0;
@@ -249,6 +251,8 @@ void Close() {
     terminal::GiveBack();
   }
   terminal::output::Send();
+  std::fputs(terminal::notes.c_str(), stderr);
+  terminal::notes.clear();
 }
 
 int Rows() { return std::max(terminal::cursor::rows, terminal::kMinRows); }

@@ -23,6 +23,7 @@ namespace platform::terminal {
 namespace {
 
 constexpr uint8_t kCtrlZ = 0x1A;  // stops the program, as a shell's suspend key does
+constexpr uint8_t kEsc = 0x1B;
 constexpr int kReadChunk = 256;
 
 // Set by the signal handlers, which do nothing else; Poll acts on them.
@@ -191,6 +192,15 @@ void WaitForInput(int limitMs) {
   if (watched[0].revents & (POLLIN | POLLHUP | POLLERR)) ReadInput();
 }
 
+// While the terminal is too small the viewer is not shown, so its keys would act blindly: Esc and
+// Q give up, every other key is dropped (Ctrl-C ends the program as always, in ReadInput).
+void AnswerEnlargeNotice() {
+  keys::PcKey key;
+  while (keys::Pop(key)) {
+    if (key.ch == kEsc || key.ch == 'q' || key.ch == 'Q') LeaveTooSmall();
+  }
+}
+
 }  // namespace
 
 void StartInput() {
@@ -229,6 +239,7 @@ bool Poll(int timeoutMs) {
     if (terminal::HandleSignals()) break;
     terminal::WaitForInput(terminal::WaitLimit(timeoutMs, deadline, host::NowMs()));
     keys::Flush(host::NowMs());
+    if (terminal::held && terminal::TooSmall()) terminal::AnswerEnlargeNotice();
     if (!keys::Empty() || (timeoutMs >= 0 && host::NowMs() >= deadline)) break;
   }
   return !keys::Empty();

@@ -1,0 +1,100 @@
+// The real programs on the terminals that readers have: 80x24 windows and smaller ones, terminal
+// types that terminfo does not know or that cannot move the cursor, locales that are not UTF-8,
+// terminals without an alternate screen, and the signals that end the viewer.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <string>
+#include <vector>
+
+#include "pty_terminal.h"
+#include "terminal_checks.h"
+
+namespace {
+
+using e2e::Row;
+using e2e::ScreenDump;
+using e2e::Shows;
+using e2e::Terminal;
+
+const std::string kMenuHint = "Select with arrow keys";
+const std::string kEnlarge = "Please enlarge the terminal to 80x24";
+
+// The program in a terminal of the given size and type, with the locale and further settings.
+void StartProgram(Terminal& t, const std::string& name, int rows, const std::string& type = "xterm-256color",
+                  const std::vector<std::string>& extraEnv = {}, const std::string& lang = "C.UTF-8") {
+  t.rows = rows;
+  std::vector<std::string> env{"PATH=" VIEWER_BIN_DIR ":/usr/bin:/bin", "LANG=" + lang};
+  if (!type.empty()) env.push_back("TERM=" + type);
+  env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+  ASSERT_TRUE(e2e::Start(t, VIEWER_BIN_DIR "/" + name, {}, env));
+}
+
+::testing::AssertionResult RowStartsWith(Terminal& t, int row, const std::string& text) {
+  if (e2e::WaitUntil(t, [&] { return Row(t, row).starts_with(text); })) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "row " << row << " never began with \"" << text << "\"; the screen:\n"
+                                       << ScreenDump(t);
+}
+
+// ---- Sizes -----------------------------------------------------------------------------------------
+
+// xterm's and tmux's default window: the viewer runs with 24 rows, the status row at the bottom.
+TEST(TerminalSizes, EightyByTwentyFourRunsTheViewerWithTwentyFourRows) {
+  Terminal t;
+  StartProgram(t, "formview", 24);
+  ASSERT_TRUE(RowStartsWith(t, 24, " L: "));
+  e2e::Send(t, "q");
+  e2e::ExpectExitCode(t, 0);
+  e2e::ExpectTerminalGivenBack(t);
+}
+
+// Too small at the start: the notice shows, keys do not act on the unseen screen (Enter would
+// choose a section), and once the terminal has grown the viewer shows its section menu.
+TEST(TerminalSizes, TooSmallAtTheStartWaitsForTheTerminalToGrowAndDropsKeys) {
+  Terminal t;
+  StartProgram(t, "bookview", 20);
+  ASSERT_TRUE(Shows(t, kEnlarge));
+  e2e::Press(t, VTERM_KEY_ENTER);
+  e2e::Press(t, VTERM_KEY_END);
+  e2e::Send(t, "x");
+  e2e::DrainUntilQuiet(t, 200);
+  EXPECT_TRUE(Shows(t, kEnlarge));
+  e2e::Resize(t, 25, 80);
+  ASSERT_TRUE(Shows(t, kMenuHint));
+  EXPECT_EQ(ScreenDump(t).find(kEnlarge), std::string::npos) << ScreenDump(t);
+  e2e::Resize(t, 24, 79);
+  ASSERT_TRUE(Shows(t, kEnlarge));
+  e2e::Resize(t, 24, 80);
+  ASSERT_TRUE(Shows(t, kMenuHint));
+  e2e::Send(t, "\x03");
+  e2e::ExpectExitCode(t, 130);
+  e2e::ExpectTerminalGivenBack(t);
+}
+
+struct GivingUp {
+  const char* name;
+  const char* typed;
+};
+
+void PrintTo(const GivingUp& c, std::ostream* out) { *out << c.name; }
+
+class TooSmallTerminal : public ::testing::TestWithParam<GivingUp> {};
+
+// Esc and Q give up on a terminal that stays too small: exit 1, the notice where the shell goes on.
+TEST_P(TooSmallTerminal, EscapeAndQLeaveWithTheNotice) {
+  Terminal t;
+  StartProgram(t, "bookview", 30);
+  ASSERT_TRUE(Shows(t, kMenuHint));
+  e2e::Resize(t, 23, 80);
+  ASSERT_TRUE(Shows(t, kEnlarge));
+  e2e::Send(t, GetParam().typed);
+  e2e::ExpectExitCode(t, 1);
+  e2e::ExpectTerminalGivenBack(t);
+  EXPECT_NE(ScreenDump(t).find(kEnlarge + "; this one has 80x23."), std::string::npos) << ScreenDump(t);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, TooSmallTerminal,
+                         ::testing::Values(GivingUp{"Escape", "\x1b"}, GivingUp{"LowerQ", "q"}, GivingUp{"UpperQ", "Q"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
