@@ -78,11 +78,24 @@ void RefuseRedirection() {
   }
 }
 
+// The type's own description; for a type that terminfo does not know, the built-in one, which the
+// reader hears of once the terminal is given back.
 void ReadDescription() {
-  if (output::Load(nullptr)) return;
   const char* type = std::getenv("TERM");
-  const std::string name = type != nullptr ? type : "";
-  RefuseToStart("This viewer does not know the terminal type \"" + name + "\".");
+  const std::string name = type != nullptr && type[0] != '\0' ? "TERM=" + std::string(type) : "TERM";
+  switch (output::Load(nullptr)) {
+    case output::Description::kRead:
+      return;
+    case output::Description::kNoCursorAddressing:
+      RefuseToStart("This viewer needs a terminal that can move its cursor, which " + name +
+                    " cannot; run it in a terminal emulator with TERM set to its type, e.g. TERM=xterm-256color.");
+    case output::Description::kUnknown:
+      output::LoadBuiltIn();
+      notes += name + (type != nullptr && type[0] != '\0' ? " is not in terminfo" : " is not set") +
+               ": the viewer used its built-in description of an ANSI (xterm) terminal; set TERM to the "
+               "terminal's type, e.g. TERM=xterm-256color, or install its terminfo entry.\n";
+      return;
+  }
 }
 
 // Raw input: every key comes as bytes, Ctrl-C, Ctrl-S, Ctrl-Q and Ctrl-Z included, all eight bits.

@@ -237,6 +237,7 @@ TEST_P(RendererOnTerminal, ShowsEveryFrameExactly) {
   ASSERT_TRUE(terminal_testing::UseTerminal(c.type, c.rows, c.columns));
   Emulator emulator(c.rows, c.columns);
   Screen screen;
+  screen.rows = std::min(c.rows, kRows);  // as the viewer's rows follow a terminal of 24
   screen.brightBackgrounds = c.brightBackgrounds;
   screen.monochrome = c.monochrome;
   Changes changes;
@@ -257,6 +258,7 @@ constexpr TerminalCase kTerminalCases[] = {
     {"Vt100", "vt100", 25, 80, false, false},
     {"Linux", "linux", 25, 80, false, false},
     {"Screen", "screen", 25, 80, false, false},
+    {"BuiltIn", terminal_testing::kBuiltIn, 24, 80, false, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Terminals, RendererOnTerminal, ::testing::ValuesIn(kTerminalCases),

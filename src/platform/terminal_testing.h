@@ -16,11 +16,18 @@ namespace terminal_testing {
 
 namespace terminal = platform::terminal;
 
+// Stands for the built-in description where a terminal type is named.
+inline constexpr const char* kBuiltIn = "built-in";
+
 // The terminal type's description loaded as outside tmux and GNU screen, whatever the tests run in.
 inline bool LoadDescription(const char* type) {
   unsetenv("TMUX");
   unsetenv("STY");
-  return terminal::output::Load(type);
+  if (std::string_view(type) == kBuiltIn) {
+    terminal::output::LoadBuiltIn();
+    return true;
+  }
+  return terminal::output::Load(type) == terminal::output::Description::kRead;
 }
 
 // The terminal type's description loaded, on a screen of the given size, nothing sent yet.

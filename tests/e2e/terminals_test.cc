@@ -97,4 +97,60 @@ INSTANTIATE_TEST_SUITE_P(Keys, TooSmallTerminal,
                          ::testing::Values(GivingUp{"Escape", "\x1b"}, GivingUp{"LowerQ", "q"}, GivingUp{"UpperQ", "Q"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---- Terminal types -----------------------------------------------------------------------------
+
+// The number of times the text occurs on the screen, read as one line, so that a message that
+// wrapped counts too.
+int Occurrences(const Terminal& t, const std::string& text) {
+  std::string screen;
+  for (int row = 1; row <= t.rows; ++row) screen += Row(t, row);
+  int count = 0;
+  for (size_t at = screen.find(text); at != std::string::npos; at = screen.find(text, at + 1)) ++count;
+  return count;
+}
+
+struct UnknownType {
+  const char* name;
+  const char* type;  // empty: TERM not set
+  const char* note;
+};
+
+void PrintTo(const UnknownType& c, std::ostream* out) { *out << c.name; }
+
+class UnknownTerminalType : public ::testing::TestWithParam<UnknownType> {};
+
+// A type missing from terminfo, or none at all: the viewer runs in colour with its built-in
+// description and says so once, after the terminal is given back.
+TEST_P(UnknownTerminalType, RunsWithTheBuiltInDescriptionAndSaysSoOnceAfterwards) {
+  Terminal t;
+  StartProgram(t, "bookview", 25, GetParam().type);
+  ASSERT_TRUE(Shows(t, kMenuHint));
+  EXPECT_TRUE(t.altScreen);
+  EXPECT_EQ(Occurrences(t, "built-in description"), 0);
+  e2e::Press(t, VTERM_KEY_ENTER);
+  ASSERT_TRUE(Shows(t, " <Q>uit "));
+  EXPECT_GE(e2e::ColourIndex(e2e::CellAt(t, 1, 1).bg), 0) << "status row in colour";
+  e2e::Send(t, "q");
+  e2e::ExpectExitCode(t, 0);
+  e2e::ExpectTerminalGivenBack(t);
+  EXPECT_EQ(Occurrences(t, GetParam().note), 1) << ScreenDump(t);
+  EXPECT_EQ(Occurrences(t, "built-in description"), 1) << ScreenDump(t);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, UnknownTerminalType,
+                         ::testing::Values(UnknownType{"MissingFromTerminfo", "xterm-nosuchtype", "TERM=xterm-nosuchtype is not in terminfo"},
+                                           UnknownType{"NotSet", "", "TERM is not set"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A type that cannot move the cursor is refused, with what it lacks and what to do.
+TEST(TerminalTypes, DumbIsRefusedWithWhatItLacksAndWhatToDo) {
+  Terminal t;
+  StartProgram(t, "bookview", 25, "dumb");
+  e2e::ExpectExitCode(t, 1);
+  const std::string screen = ScreenDump(t);
+  EXPECT_FALSE(t.altScreen);
+  EXPECT_NE(screen.find("can move its cursor"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("TERM=xterm-256color"), std::string::npos) << screen;
+}
+
 }  // namespace
