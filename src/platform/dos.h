@@ -178,8 +178,8 @@ void ReclaimDisplay();
 
 // ---- Interrupt vectors -------------------------------------------------------------------------
 // The vectors are the signal dispositions that the display back end takes over (SIGINT, SIGTERM,
-// SIGHUP, SIGTSTP, SIGWINCH, SIGCONT). RestoreVectors puts back those found at start, so that a
-// program run meanwhile sees the system's own; TakeVectors takes them over again.
+// SIGHUP, SIGQUIT, SIGTSTP, SIGWINCH, SIGCONT). RestoreVectors puts back those found at start, so
+// that a program run meanwhile sees the system's own; TakeVectors takes them over again.
 void RestoreVectors();
 void TakeVectors();
 
@@ -192,7 +192,7 @@ ExitProc ExitProcedure();  // the head
 void SetExitProcedure(ExitProc procedure);
 // Runs the exit procedures, gives the terminal back as it was and ends the program with the code.
 [[noreturn]] void Terminate(int exitCode);
-// Ctrl-Break (Ctrl-C), SIGTERM and SIGHUP end the program with this code.
+// Ctrl-Break (Ctrl-C), Ctrl-\ (the quit key), SIGTERM, SIGHUP and SIGQUIT end the program with this code.
 inline constexpr int kBreakExitCode = 130;
 
 }  // namespace dos

@@ -190,7 +190,8 @@ int PresentedRows(const backend::Frame& frame) { return std::min({frame.rows, cu
 }  // namespace
 
 // A lent terminal shows the program's output and whatever the viewer wrote after it on the normal
-// screen, which stays: the shell carries on on a line of its own below it.
+// screen, which stays: the shell carries on on a line of its own below it. Otherwise the shell
+// finds its own screen again, or, on a terminal without an alternate screen, a clean one.
 void GiveBack() {
   if (!held && !lent) return;
   if (lent) UndoProgramModes();
@@ -199,11 +200,13 @@ void GiveBack() {
   output::Put(output::kNormalCursor);
   pen::Reset();
   if (cursor::regionTop != 0 || cursor::regionBottom != cursor::rows - 1) cursor::SetWholeRegion();
-  cursor::MoveTo(cursor::rows - 1, 0);  // the shell carries on below where there is no alternate screen
   if (lent) {
+    cursor::MoveTo(cursor::rows - 1, 0);
     output::Put(kLineEnd);
-  } else {
+  } else if (output::Has(output::kExitAlternate)) {
     output::Put(output::kExitAlternate);
+  } else {
+    output::Put(output::kClearScreen);  // the viewer's screen is gone, the cursor at the top left
   }
   output::Send();
   RestoreShellModes();

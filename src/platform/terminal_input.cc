@@ -24,11 +24,12 @@ namespace {
 
 constexpr uint8_t kCtrlZ = 0x1A;  // stops the program, as a shell's suspend key does
 constexpr uint8_t kEsc = 0x1B;
+constexpr uint8_t kCtrlBackslash = 0x1C;  // the shell's quit key: SIGQUIT, which raw input does not raise
 constexpr int kReadChunk = 256;
 
 // Set by the signal handlers, which do nothing else; Poll acts on them.
 volatile sig_atomic_t interrupted = 0;    // SIGINT
-volatile sig_atomic_t endRequested = 0;   // SIGTERM, SIGHUP
+volatile sig_atomic_t endRequested = 0;   // SIGTERM, SIGHUP, SIGQUIT
 volatile sig_atomic_t stopRequested = 0;  // SIGTSTP, or Ctrl-Z typed
 volatile sig_atomic_t resized = 0;        // SIGWINCH
 volatile sig_atomic_t continued = 0;      // SIGCONT: stopped from outside and continued
@@ -37,10 +38,11 @@ struct SignalFlag {
   int signal;
   volatile sig_atomic_t* flag;
 };
-constexpr std::array<SignalFlag, 6> kSignalFlags{{
+constexpr std::array<SignalFlag, 7> kSignalFlags{{
     {SIGINT, &interrupted},
     {SIGTERM, &endRequested},
     {SIGHUP, &endRequested},
+    {SIGQUIT, &endRequested},
     {SIGTSTP, &stopRequested},
     {SIGWINCH, &resized},
     {SIGCONT, &continued},
@@ -167,7 +169,7 @@ void ReadInput() {
   if (count <= 0) dos::Terminate(dos::kBreakExitCode);
   const uint64_t now = host::NowMs();
   for (ssize_t i = 0; i < count; ++i) {
-    if (bytes[i] == keys::kCtrlBreakChar) dos::Terminate(dos::kBreakExitCode);
+    if (bytes[i] == keys::kCtrlBreakChar || bytes[i] == kCtrlBackslash) dos::Terminate(dos::kBreakExitCode);
     if (bytes[i] == kCtrlZ) {
       stopRequested = 1;
     } else {

@@ -97,6 +97,27 @@ INSTANTIATE_TEST_SUITE_P(Keys, TooSmallTerminal,
                          ::testing::Values(GivingUp{"Escape", "\x1b"}, GivingUp{"LowerQ", "q"}, GivingUp{"UpperQ", "Q"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---- Leaving the terminal -------------------------------------------------------------------------
+
+class WithoutAlternateScreen : public ::testing::TestWithParam<const char*> {};
+
+// Where the viewer drew on the shell's own screen, it leaves that screen clean and the cursor at
+// the top left, so that the prompt does not land on the status row.
+TEST_P(WithoutAlternateScreen, TheEndLeavesAClearScreenAndTheCursorAtTheTopLeft) {
+  Terminal t;
+  StartProgram(t, "formview", 25, GetParam());
+  ASSERT_TRUE(RowStartsWith(t, 25, " L: "));
+  e2e::Send(t, "q");
+  e2e::ExpectExitCode(t, 0);
+  e2e::ExpectTerminalGivenBack(t);
+  EXPECT_EQ(ScreenDump(t).find_first_not_of(" \n"), std::string::npos) << ScreenDump(t);
+  EXPECT_EQ(e2e::CursorAt(t).row, 1);
+  EXPECT_EQ(e2e::CursorAt(t).col, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, WithoutAlternateScreen, ::testing::Values("linux", "vt100", "vt220"),
+                         [](const auto& info) { return std::string(info.param); });
+
 // ---- Terminal types -----------------------------------------------------------------------------
 
 // The number of times the text occurs on the screen, read as one line, so that a message that
