@@ -51,6 +51,13 @@ uint8_t ReadKey();
 // display and sleeps until input arrives, so a loop of Idle and KeyAvailable never spins.
 void Idle();
 
+// ---- The display -------------------------------------------------------------------------------
+// The next hand-over of the screen to the display (before a key wait, a pause, or from the poll of
+// long work) repaints the whole terminal from the text memory, not only what changed since the
+// last one: whatever else was written on the terminal meanwhile disappears. A resize and a stop and
+// continue (Ctrl-Z, fg) repaint so by themselves.
+void RepaintScreen();
+
 // ---- Time --------------------------------------------------------------------------------------
 void Pause(int milliseconds);  // hands the screen to the display first
 

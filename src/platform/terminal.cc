@@ -287,6 +287,14 @@ void Present(const Frame& frame) {
   terminal::output::Send();
 }
 
+// Nothing on the terminal is known any more: its cells, its character attributes, where its cursor
+// is, its scroll region.
+void Repaint() {
+  terminal::pen::Reset();
+  terminal::cursor::Init(terminal::cursor::rows, terminal::cursor::columns);
+  terminal::render::Invalidate();
+}
+
 // The display keeps standard output while it is held (dos::WriteStandardOutput), so it comes here
 // only once the terminal is given back.
 void StandardOutput(const char* bytes, int length) {

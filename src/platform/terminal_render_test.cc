@@ -349,6 +349,17 @@ TEST_F(ViewerPage, AFrameAfterInvalidatingIsPaintedWhole) {
   EXPECT_TRUE(ShowsScreen(fresh, screen, kRows, 80));
 }
 
+// Another process wrote over the viewer's screen and moved the cursor and the colours: the
+// renderer cannot know, but after a repaint the screen is the viewer's again, every cell of it.
+TEST_F(ViewerPage, ARepaintWipesOutWhatWasWrittenBehindTheViewersBack) {
+  emulator.Feed("\x1b[5;10Hstray output\x1b[41;1m\x1b[12;1Hmore of it\x1b[2;3H");
+  ASSERT_FALSE(ShowsScreen(emulator, screen, kRows, 80));
+  EXPECT_EQ(screen.PresentTo(emulator), 0u) << "nothing changed in the text memory";
+  backend::Repaint();
+  screen.PresentTo(emulator);
+  EXPECT_TRUE(ShowsScreen(emulator, screen, kRows, 80));
+}
+
 TEST_F(ViewerPage, CursorShapeFollowsTheFrame) {
   screen.cursorVisible = true;
   screen.cursorRow = kRows - 1;
