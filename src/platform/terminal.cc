@@ -185,6 +185,12 @@ void ShowAsText(const backend::Frame& frame) {
   output::Put(address.View());
 }
 
+// NO_COLOR, set to anything but nothing, asks for no colours: the monochrome reading.
+Palette OfferedPalette() {
+  const char* noColour = std::getenv("NO_COLOR");
+  return noColour != nullptr && noColour[0] != '\0' ? Palette::kNone : PaletteFor(output::caps.colours);
+}
+
 int PresentedRows(const backend::Frame& frame) { return std::min({frame.rows, cursor::rows, bios::kMaxRows}); }
 
 }  // namespace
@@ -252,7 +258,7 @@ void Open(int /*argc*/, char** /*argv*/) {
   terminal::shellModesKept = tcgetattr(STDIN_FILENO, &terminal::shellModes) == 0;
   terminal::output::Init();
   terminal::pen::Init();
-  terminal::render::Init(terminal::PaletteFor(terminal::output::caps.colours));
+  terminal::render::Init(terminal::OfferedPalette());
   terminal::Take();
   terminal::StartInput();
   if (!terminal::closeAtExit) {

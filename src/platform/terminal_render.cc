@@ -18,6 +18,7 @@ std::array<uint8_t, bios::kTextMemoryBytes> shown;
 std::array<bool, bios::kMaxRows> stale;
 Palette palette = Palette::kNone;
 CursorShape cursorShape = CursorShape::kUnknown;
+bool blinking = false;
 
 namespace {
 
@@ -25,12 +26,14 @@ bool valid = false;  // false: the next Present paints every row
 int shownRows = 0;
 bool shownBrightBackgrounds = false;
 bool shownMonochrome = false;
+bool shownBlinking = false;
 
 using bios::kColumns;
 using bios::kRowBytes;
 
 constexpr uint8_t kBlank = 0x20;
 constexpr uint8_t kNul = 0x00;
+constexpr uint8_t kBit7 = 0x80;
 constexpr int kOwnColour = -1;
 constexpr int kSteadyBlock = 2;  // DECSCUSR's shapes
 constexpr int kSteadyUnderline = 4;
@@ -39,16 +42,32 @@ constexpr int kSteadyUnderline = 4;
 std::array<CellStyle, 256> styles;
 bool stylesBrightBackgrounds = false;
 bool stylesMonochrome = false;
+bool stylesBlinking = false;
 bool stylesReady = false;
 
 void ReadStyles(const backend::Frame& frame) {
-  if (stylesReady && frame.brightBackgrounds == stylesBrightBackgrounds && frame.monochrome == stylesMonochrome) return;
+  if (stylesReady && frame.brightBackgrounds == stylesBrightBackgrounds && frame.monochrome == stylesMonochrome &&
+      blinking == stylesBlinking) {
+    return;
+  }
   for (int attr = 0; attr < 256; ++attr) {
     styles[attr] = ReadAttribute(static_cast<uint8_t>(attr), palette, frame.brightBackgrounds, frame.monochrome);
+    styles[attr].blink = styles[attr].blink && blinking;
   }
   stylesBrightBackgrounds = frame.brightBackgrounds;
   stylesMonochrome = frame.monochrome;
+  stylesBlinking = blinking;
   stylesReady = true;
+}
+
+// Blinking marks a few cells. Where bit 7 makes half the cells of the frame or more blink (a
+// scheme made for bright backgrounds read where bit 7 blinks), it is no mark but a screen that
+// cannot be read: nothing blinks then.
+bool BlinkingShown(const backend::Frame& frame, int rows) {
+  if (frame.brightBackgrounds) return false;
+  int blinkingCells = 0;
+  for (int cell = 0; cell < rows * kColumns; ++cell) blinkingCells += (frame.cells[cell * 2 + 1] & kBit7) != 0;
+  return blinkingCells * 2 < rows * kColumns;
 }
 
 const CellStyle& StyleAt(const uint8_t* cells, int column) { return styles[cells[column * 2 + 1]]; }
@@ -286,6 +305,7 @@ void KeepReading(const backend::Frame& frame, int rows) {
   shownRows = rows;
   shownBrightBackgrounds = frame.brightBackgrounds;
   shownMonochrome = frame.monochrome;
+  shownBlinking = blinking;
 }
 
 // Everything anew: the whole screen the scroll region, and the screen cleared where the rows do
@@ -322,16 +342,18 @@ void Invalidate() {
 void AssumeShown(const backend::Frame& frame, int rows) {
   std::memcpy(shown.data(), frame.cells, static_cast<size_t>(rows) * kRowBytes);
   std::fill(stale.begin(), stale.end(), false);
+  blinking = BlinkingShown(frame, rows);
   KeepReading(frame, rows);
   cursorShape = CursorShape::kUnknown;
 }
 
 void Present(const backend::Frame& frame, int rows) {
+  blinking = BlinkingShown(frame, rows);
   ReadStyles(frame);
   const bool cursorShows = CursorShows(frame, rows);
   if (!cursorShows) ShowCursor(CursorShape::kHidden);
   if (!valid || rows != shownRows || frame.brightBackgrounds != shownBrightBackgrounds ||
-      frame.monochrome != shownMonochrome) {
+      frame.monochrome != shownMonochrome || blinking != shownBlinking) {
     StartOver(frame, rows);
   } else {
     for (int i = 0; i < frame.scrollCount; ++i) ApplyScroll(frame.scrolls[i], frame.cells, rows);

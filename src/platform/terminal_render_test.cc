@@ -105,8 +105,8 @@ std::string Describe(const VTermScreenCell& cell) {
 // What the emulator shows at a cell differs from what the cell should look like: the empty string
 // when it does not. A blank shows only its background (and reverse or underline, where set).
 std::string Difference(const Emulator& emulator, int row, int column, uint8_t ch, uint8_t attr, const Screen& screen) {
-  const terminal::CellStyle style =
-      terminal::ReadAttribute(attr, render::palette, screen.brightBackgrounds, screen.monochrome);
+  terminal::CellStyle style = terminal::ReadAttribute(attr, render::palette, screen.brightBackgrounds, screen.monochrome);
+  style.blink = style.blink && render::blinking;
   const VTermScreenCell cell = emulator.Cell(row, column);
   const uint8_t glyph = style.invisible || ch == 0 ? ' ' : ch;
   const int shown = cell.chars[0] == 0 ? ' ' : cp437::FromUnicode(cell.chars[0]);
@@ -357,6 +357,20 @@ TEST_F(ViewerPage, ARepaintWipesOutWhatWasWrittenBehindTheViewersBack) {
   EXPECT_EQ(screen.PresentTo(emulator), 0u) << "nothing changed in the text memory";
   backend::Repaint();
   screen.PresentTo(emulator);
+  EXPECT_TRUE(ShowsScreen(emulator, screen, kRows, 80));
+}
+
+// A scheme whose text has bit 7 set, where bit 7 blinks: a whole page of blinking text cannot be
+// read, so nothing blinks; a few marked cells on a plain page do.
+TEST_F(ViewerPage, OnlyAFewCellsBlinkNeverTheWholeScreen) {
+  screen.Fill(1, kRows - 2, 'x', 0x9F);
+  screen.PresentTo(emulator);
+  EXPECT_FALSE(emulator.Cell(5, 5).attrs.blink);
+  EXPECT_TRUE(ShowsScreen(emulator, screen, kRows, 80));
+  screen.Fill(1, kRows - 2, 'x', 0x1F);
+  screen.Write(5, 5, "mark", 0x9F);
+  screen.PresentTo(emulator);
+  EXPECT_TRUE(emulator.Cell(5, 5).attrs.blink);
   EXPECT_TRUE(ShowsScreen(emulator, screen, kRows, 80));
 }
 

@@ -97,6 +97,30 @@ INSTANTIATE_TEST_SUITE_P(Keys, TooSmallTerminal,
                          ::testing::Values(GivingUp{"Escape", "\x1b"}, GivingUp{"LowerQ", "q"}, GivingUp{"UpperQ", "Q"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---- Colours --------------------------------------------------------------------------------------
+
+// NO_COLOR with a value turns the colours off: the page in the terminal's own colours; an empty
+// NO_COLOR counts as not set.
+TEST(TerminalColours, NoColourWithAValueGivesTheMonochromeReading) {
+  for (const auto& [setting, coloured] : {std::pair{"NO_COLOR=1", false}, std::pair{"NO_COLOR=", true}}) {
+    Terminal t;
+    StartProgram(t, "bookview", 25, "xterm-256color", {setting});
+    ASSERT_TRUE(Shows(t, kMenuHint));
+    e2e::Press(t, VTERM_KEY_ENTER);
+    ASSERT_TRUE(Shows(t, " <Q>uit "));
+    bool anyColour = false;
+    for (int row = 1; row <= t.rows; ++row) {
+      for (int col = 1; col <= t.columns; ++col) {
+        const VTermScreenCell cell = e2e::CellAt(t, col, row);
+        anyColour = anyColour || e2e::ColourIndex(cell.fg) >= 0 || e2e::ColourIndex(cell.bg) >= 0;
+      }
+    }
+    EXPECT_EQ(anyColour, coloured) << setting << "\n" << ScreenDump(t);
+    e2e::Send(t, "q");
+    e2e::ExpectExitCode(t, 0);
+  }
+}
+
 // ---- Leaving the terminal -------------------------------------------------------------------------
 
 class WithoutAlternateScreen : public ::testing::TestWithParam<const char*> {};
