@@ -15,7 +15,7 @@
 
 #include "platform/backend.h"
 #include "platform/bios.h"
-#include "platform/cp437.h"
+#include "platform/terminal_charset.h"
 #include "platform/dos.h"
 #include "platform/terminal_cursor.h"
 #include "platform/terminal_output.h"
@@ -163,7 +163,7 @@ std::string RowText(const backend::Frame& frame, int row) {
   int length = bios::kColumns;
   while (length > 0 && (cells[(length - 1) * 2] == ' ' || cells[(length - 1) * 2] == 0)) --length;
   std::string text;
-  for (int column = 0; column < length; ++column) text += cp437::ToUtf8(cells[column * 2]);
+  for (int column = 0; column < length; ++column) text += charset::TextOf(cells[column * 2]);
   return text;
 }
 
@@ -201,6 +201,7 @@ int PresentedRows(const backend::Frame& frame) { return std::min({frame.rows, cu
 void GiveBack() {
   if (!held && !lent) return;
   if (lent) UndoProgramModes();
+  charset::LeaveLineDrawing();
   output::Put(kAlternateScrollOff);
   output::Put(output::kResetCursorShape);
   output::Put(output::kNormalCursor);
@@ -257,6 +258,7 @@ void Open(int /*argc*/, char** /*argv*/) {
   terminal::described = true;
   terminal::shellModesKept = tcgetattr(STDIN_FILENO, &terminal::shellModes) == 0;
   terminal::output::Init();
+  terminal::charset::Init(terminal::charset::OfLocale());
   terminal::pen::Init();
   terminal::render::Init(terminal::OfferedPalette());
   terminal::Take();

@@ -41,6 +41,8 @@ constexpr std::array<const char*, kPlainCount> kPlainNames = [] {
   names[kResetCursorShape] = "Se";
   names[kEnterAlternate] = "smcup";
   names[kExitAlternate] = "rmcup";
+  names[kEnterLineDrawing] = "smacs";
+  names[kExitLineDrawing] = "rmacs";
   return names;
 }();
 constexpr std::array<const char*, kParamCount> kParamNames = [] {

@@ -29,6 +29,8 @@ enum Plain {
   kResetCursorShape,  // Se
   kEnterAlternate,    // smcup
   kExitAlternate,     // rmcup
+  kEnterLineDrawing,  // smacs
+  kExitLineDrawing,   // rmacs
   kPlainCount
 };
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/cp437.h"
+#include "platform/terminal_charset.h"
 #include "platform/terminal_cursor.h"
 #include "platform/terminal_output.h"
 #include "platform/terminal_pen.h"
@@ -109,17 +109,18 @@ int EraseStart(const uint8_t* want, const std::array<bool, kColumns>& changed) {
   return kColumns - start > eraseLength ? start : kColumns;
 }
 
-// The same character `count` times: REP where it is shorter.
-void PutRun(std::string_view glyph, int count) {
-  const int length = static_cast<int>(glyph.size());
-  output::Put(glyph);
+// The same character `count` times: REP where it is shorter (not for the line-drawing set, which
+// not every terminal repeats as drawn).
+void PutRun(const charset::Glyph& glyph, int count) {
+  const int length = static_cast<int>(glyph.bytes.size());
+  charset::Put(glyph);
   if (count == 1) return;
-  const bool repeatable = length == 1 ? output::caps.repeat : output::caps.repeatBeyondAscii;
+  const bool repeatable = !glyph.lineDrawing && (length == 1 ? output::caps.repeat : output::caps.repeatBeyondAscii);
   if (repeatable && output::RepeatLength(count - 1) < (count - 1) * length) {
     output::PutRepeat(count - 1);
     return;
   }
-  for (int i = 1; i < count; ++i) output::Put(glyph);
+  for (int i = 1; i < count; ++i) output::Put(glyph.bytes);
 }
 
 // Writes the cells from..to-1 of the row at the cursor, which is at `from`.
@@ -130,7 +131,7 @@ void WriteCells(int from, int to, const uint8_t* want) {
     int end = column + 1;
     while (end < to && GlyphAt(want, end) == glyph && SamePen(StyleAt(want, end), style)) ++end;
     pen::Set(style);
-    PutRun(cp437::ToUtf8(glyph), end - column);
+    PutRun(charset::Of(glyph), end - column);
     cursor::Wrote(end - column);
     column = end;
   }
@@ -145,7 +146,9 @@ bool RewriteIsShorter(int row, int column, const uint8_t* want) {
   int length = 0;
   for (int k = cursor::column; k < column; ++k) {
     if (!SamePen(StyleAt(want, k), pen::current)) return false;
-    length += static_cast<int>(cp437::ToUtf8(GlyphAt(want, k)).size());
+    const charset::Glyph glyph = charset::Of(GlyphAt(want, k));
+    if (glyph.lineDrawing) return false;  // the set would have to change
+    length += static_cast<int>(glyph.bytes.size());
   }
   return length <= cursor::Path(row, column).length;
 }

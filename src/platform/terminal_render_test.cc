@@ -389,4 +389,54 @@ TEST_F(ViewerPage, CursorShapeFollowsTheFrame) {
   EXPECT_FALSE(emulator.cursorVisible);
 }
 
+// ---- Character sets other than UTF-8 --------------------------------------------------------------
+
+// The bytes of an ISO-8859-1 terminal as the UTF-8 emulator reads them.
+std::string Latin1AsUtf8(std::string_view bytes) {
+  std::string text;
+  for (const char c : bytes) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (byte < 0x80) {
+      text += c;
+    } else {
+      text += char(0xC0 | byte >> 6);
+      text += char(0x80 | (byte & 0x3F));
+    }
+  }
+  return text;
+}
+
+// Each character goes out as the set's own where it has one, else frames and shades in the
+// terminal's line-drawing set, else an ASCII stand-in; nothing else reaches the terminal.
+TEST(RendererInCharacterSets, CharactersAreTheSetsOwnOrLineDrawingOrAsciiStandIns) {
+  constexpr uint8_t kCodes[] = {'A', 0x82, 0xC9, 0xCD, 0xBA, 0xB1, 0xAE, 0xAF, 0xE0, 0xDC, 0x15, 0x01};
+  const struct {
+    const char* name;
+    terminal::charset::Set set;
+    std::u32string shown;
+  } cases[] = {
+      {"Latin1", terminal::charset::Set::kLatin1, U"A\u00e9\u250c\u2500\u2502\u2592\u00ab\u00bba#\u00a7o"},
+      {"Ascii", terminal::charset::Set::kAscii, U"Ae\u250c\u2500\u2502\u2592<>a#So"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(terminal_testing::UseTerminal("xterm-256color", kRows, 80, c.set));
+    Emulator emulator;
+    Screen screen;
+    for (size_t i = 0; i < std::size(kCodes); ++i) screen.Put(3, int(i), kCodes[i], kText);
+    screen.PresentTo(emulator);  // the set's bytes, which `shown` reads as that set's terminal
+    Emulator shown;
+    shown.Feed(c.set == terminal::charset::Set::kLatin1 ? Latin1AsUtf8(screen.sent) : screen.sent);
+    for (size_t i = 0; i < std::size(kCodes); ++i) {
+      EXPECT_EQ(uint32_t(shown.Cell(3, int(i)).chars[0]), uint32_t(c.shown[i])) << c.name << " code " << int(kCodes[i]);
+    }
+    if (c.set == terminal::charset::Set::kAscii) {
+      EXPECT_TRUE(std::ranges::none_of(screen.sent, [](char b) { return uint8_t(b) >= 0x80; })) << c.name;
+    }
+    terminal::output::bytes.clear();
+    terminal::charset::LeaveLineDrawing();
+    shown.Feed(terminal::output::bytes + "\x1b[4;13Hq");
+    EXPECT_EQ(uint32_t(shown.Cell(3, int(std::size(kCodes))).chars[0]), uint32_t('q')) << c.name << ": normal set again";
+  }
+}
+
 }  // namespace

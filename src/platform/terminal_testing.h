@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/terminal_charset.h"
 #include "platform/terminal_cursor.h"
 #include "platform/terminal_output.h"
 #include "platform/terminal_pen.h"
@@ -32,9 +33,11 @@ inline bool LoadDescription(const char* type) {
 
 // The terminal type's description loaded, on a screen of the given size, nothing sent yet.
 // False when the type is unknown.
-inline bool UseTerminal(const char* type, int rows = 25, int columns = 80) {
+inline bool UseTerminal(const char* type, int rows = 25, int columns = 80,
+                        terminal::charset::Set set = terminal::charset::Set::kUtf8) {
   if (!LoadDescription(type)) return false;
   terminal::output::Init();
+  terminal::charset::Init(set);
   terminal::cursor::Init(rows, columns);
   terminal::pen::Init();
   terminal::render::Init(terminal::PaletteFor(terminal::output::caps.colours));

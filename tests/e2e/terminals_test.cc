@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,20 @@ TEST_P(TooSmallTerminal, EscapeAndQLeaveWithTheNotice) {
 INSTANTIATE_TEST_SUITE_P(Keys, TooSmallTerminal,
                          ::testing::Values(GivingUp{"Escape", "\x1b"}, GivingUp{"LowerQ", "q"}, GivingUp{"UpperQ", "Q"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Character sets --------------------------------------------------------------------------------
+
+// In the C locale only ASCII goes out: the section menu's frame in the terminal's line drawing.
+TEST(TerminalCharacterSets, TheCLocaleGetsAsciiAndTheFrameInLineDrawing) {
+  Terminal t;
+  StartProgram(t, "bookview", 25, "xterm-256color", {}, "C");
+  ASSERT_TRUE(Shows(t, kMenuHint));
+  EXPECT_TRUE(std::ranges::none_of(t.transcript, [](char b) { return static_cast<unsigned char>(b) >= 0x80; }));
+  EXPECT_NE(ScreenDump(t).find("\u2502"), std::string::npos) << ScreenDump(t);
+  e2e::Send(t, "\x03");
+  e2e::ExpectExitCode(t, 130);
+  e2e::ExpectTerminalGivenBack(t);
+}
 
 // ---- Colours --------------------------------------------------------------------------------------
 
