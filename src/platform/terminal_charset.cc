@@ -5,7 +5,6 @@
 #include <langinfo.h>
 #include <locale.h>
 
-#include <algorithm>
 #include <array>
 #include <cctype>
 #include <string>
@@ -47,7 +46,7 @@ std::string Own(uint8_t code, Set set) {
   if (set == Set::kUtf8) return std::string(cp437::ToUtf8(code));
   const char32_t c = cp437::ToUnicode(code);
   const char32_t limit = set == Set::kLatin1 ? 0x100 : 0x80;
-  if (c >= limit || (c >= 0x7F && c < 0xA0)) return "";
+  if (c >= limit) return "";
   return std::string(1, static_cast<char>(c));
 }
 
