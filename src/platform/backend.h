@@ -37,9 +37,12 @@ struct Frame {
 
 void Open(int argc, char** argv);
 void Close();               // gives the display back; harmless when it is not held
-int Rows();                 // current rows of the display (at least 25 once open)
+int Rows();                 // current rows of the display (at least bios::kMinRows once open)
 bool HasColours();          // decides the default adapter: colour VGA or monochrome
 void Present(const Frame& frame);  // shows what changed since the last call
+// The next Present paints the whole display from the frame, whatever the display shows now (such
+// as the output of another process written over it), as after a resize.
+void Repaint();
 // Waits up to timeoutMs (-1: no limit) for input and turns what arrives into PC keys with
 // keys::Push. Returns false when nothing came.
 bool Poll(int timeoutMs);

@@ -54,7 +54,7 @@ uint8_t videoMode = 3;
 CursorState cursor = kColourUnderline;
 bool brightBackgrounds = false;
 ModeChangeHandler modeChangeHandler = nullptr;
-int knownRows = 25;
+int knownRows = kMinRows;
 
 const AdapterProfile* FindAdapter(std::string_view name) {
   const auto* found = std::find_if(kAdapters.begin(), kAdapters.end(),

@@ -12,7 +12,7 @@ namespace bios {
 // B000h) shown in mode 7, and the colour memory (segment B800h) shown in every other mode.
 inline constexpr int kColumns = 80;
 inline constexpr int kRowBytes = 160;
-inline constexpr int kMinRows = 24;   // an 80x24 terminal's; the back end asks for no fewer
+inline constexpr int kMinRows = 24;   // a smaller terminal shows only a notice to enlarge it
 inline constexpr int kMaxRows = 200;  // rows beyond this on a very tall terminal stay unused
 inline constexpr int kTextMemoryBytes = kRowBytes * kMaxRows;
 

@@ -2,6 +2,7 @@
 #include "platform/display.h"
 
 #include "platform/bios.h"
+#include "platform/dos.h"
 #include "platform/host.h"
 
 namespace platform::display {
@@ -107,3 +108,9 @@ void Reclaim() {
 }
 
 }  // namespace platform::display
+
+namespace dos {
+
+void RepaintScreen() { platform::backend::Repaint(); }
+
+}  // namespace dos

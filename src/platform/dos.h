@@ -51,6 +51,13 @@ uint8_t ReadKey();
 // display and sleeps until input arrives, so a loop of Idle and KeyAvailable never spins.
 void Idle();
 
+// ---- The display -------------------------------------------------------------------------------
+// The next hand-over of the screen to the display (before a key wait, a pause, or from the poll of
+// long work) repaints the whole terminal from the text memory, not only what changed since the
+// last one: whatever else was written on the terminal meanwhile disappears. A resize and a stop and
+// continue (Ctrl-Z, fg) repaint so by themselves.
+void RepaintScreen();
+
 // ---- Time --------------------------------------------------------------------------------------
 void Pause(int milliseconds);  // hands the screen to the display first
 
@@ -183,8 +190,8 @@ void ReclaimDisplay();
 
 // ---- Interrupt vectors -------------------------------------------------------------------------
 // The vectors are the signal dispositions that the display back end takes over (SIGINT, SIGTERM,
-// SIGHUP, SIGTSTP, SIGWINCH, SIGCONT). RestoreVectors puts back those found at start, so that a
-// program run meanwhile sees the system's own; TakeVectors takes them over again.
+// SIGHUP, SIGQUIT, SIGTSTP, SIGWINCH, SIGCONT). RestoreVectors puts back those found at start, so
+// that a program run meanwhile sees the system's own; TakeVectors takes them over again.
 void RestoreVectors();
 void TakeVectors();
 
@@ -197,7 +204,7 @@ ExitProc ExitProcedure();  // the head
 void SetExitProcedure(ExitProc procedure);
 // Runs the exit procedures, gives the terminal back as it was and ends the program with the code.
 [[noreturn]] void Terminate(int exitCode);
-// Ctrl-Break (Ctrl-C), SIGTERM and SIGHUP end the program with this code.
+// Ctrl-Break (Ctrl-C), Ctrl-\ (the quit key), SIGTERM, SIGHUP and SIGQUIT end the program with this code.
 inline constexpr int kBreakExitCode = 130;
 
 }  // namespace dos

@@ -103,6 +103,7 @@ void Close() { ReclaimDisplay(); }
 int Rows() { return headless::rows; }
 bool HasColours() { return true; }
 void Present(const Frame&) { ++headless::presentCount; }
+void Repaint() {}  // the headless screen is the text memory itself
 
 // A wait for input (timeout not 0) with an empty key script means the test gave too few keys.
 bool Poll(int timeoutMs) {

@@ -7,9 +7,9 @@ namespace platform {
 
 // Keeps the command line for dos::ParamCount/ParamStr, reads the adapter, printer and expanded
 // memory settings from the environment, and takes the display (the terminal, or the headless screen
-// of the tests). A terminal smaller than 80x25 ends the program with a clear message on standard
-// error, and so does an adapter name, video mode, printer target or amount of expanded memory in the
-// environment that means nothing.
+// of the tests). A terminal smaller than 80x24 shows only a notice until it grows. An adapter name,
+// video mode, printer target or amount of expanded memory in the environment that means nothing
+// ends the program with a clear message on standard error.
 void Init(int argc, char** argv);
 
 // Puts every service at its start state: the BIOS with the given adapter and mode (a negative mode:

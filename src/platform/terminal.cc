@@ -15,7 +15,8 @@
 
 #include "platform/backend.h"
 #include "platform/bios.h"
-#include "platform/cp437.h"
+#include "platform/terminal_charset.h"
+#include "platform/dos.h"
 #include "platform/terminal_cursor.h"
 #include "platform/terminal_output.h"
 #include "platform/terminal_pen.h"
@@ -29,9 +30,9 @@ bool held = false;
 namespace {
 
 constexpr int kMinColumns = bios::kColumns;
-constexpr int kMinRows = 25;
+constexpr int kMinRows = bios::kMinRows;
 constexpr int kStartFailureExitCode = 1;
-constexpr std::string_view kEnlargeMessage = "Please enlarge the terminal to 80x25";
+constexpr std::string_view kEnlargeMessage = "Please enlarge the terminal to 80x24";
 
 // DECSET 1007: in the alternate screen the mouse wheel sends Up and Down, and the terminal keeps
 // its own text selection.
@@ -51,6 +52,7 @@ constexpr std::string_view kLineEnd = "\r\n";
 bool described = false;  // the terminal's description is read (by the first Open)
 bool closeAtExit = false;
 bool enlargeShown = false;  // the terminal is too small and says so
+std::string notes;          // for standard error once the terminal is given back
 termios shellModes{};       // the terminal's modes before Open
 bool shellModesKept = false;
 // The terminal is lent to a program: from LendDisplay to ReclaimDisplay or GiveBack. Its normal
@@ -70,23 +72,30 @@ bool ReadWindowSize(int& columns, int& rows) {
   std::exit(kStartFailureExitCode);
 }
 
-// A terminal whose size is known and too small is not taken at all.
-void RefuseSmallTerminal() {
+void RefuseRedirection() {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     RefuseToStart("This viewer needs a terminal: its standard input and output must not be redirected.");
   }
-  int columns = 0, rows = 0;
-  if (ReadWindowSize(columns, rows) && (columns < kMinColumns || rows < kMinRows)) {
-    RefuseToStart("This viewer needs a terminal of at least 80 columns and 25 rows; this one has " +
-                  std::to_string(columns) + " x " + std::to_string(rows) + ".");
-  }
 }
 
+// The type's own description; for a type that terminfo does not know, the built-in one, which the
+// reader hears of once the terminal is given back.
 void ReadDescription() {
-  if (output::Load(nullptr)) return;
   const char* type = std::getenv("TERM");
-  const std::string name = type != nullptr ? type : "";
-  RefuseToStart("This viewer does not know the terminal type \"" + name + "\".");
+  const std::string name = type != nullptr && type[0] != '\0' ? "TERM=" + std::string(type) : "TERM";
+  switch (output::Load(nullptr)) {
+    case output::Description::kRead:
+      return;
+    case output::Description::kNoCursorAddressing:
+      RefuseToStart("This viewer needs a terminal that can move its cursor, which " + name +
+                    " cannot; run it in a terminal emulator with TERM set to its type, e.g. TERM=xterm-256color.");
+    case output::Description::kUnknown:
+      output::LoadBuiltIn();
+      notes += name + (type != nullptr && type[0] != '\0' ? " is not in terminfo" : " is not set") +
+               ": the viewer used its built-in description of an ANSI (xterm) terminal; set TERM to the "
+               "terminal's type, e.g. TERM=xterm-256color, or install its terminfo entry.\n";
+      return;
+  }
 }
 
 // Raw input: every key comes as bytes, Ctrl-C, Ctrl-S, Ctrl-Q and Ctrl-Z included, all eight bits.
@@ -114,8 +123,6 @@ void ReadSize() {
   cursor::Init(std::max(rows, 1), std::max(columns, 1));
   enlargeShown = false;
 }
-
-bool TooSmall() { return cursor::columns < kMinColumns || cursor::rows < kMinRows; }
 
 void ShowEnlargeMessage() {
   pen::Set(kTerminalsOwn);
@@ -156,7 +163,7 @@ std::string RowText(const backend::Frame& frame, int row) {
   int length = bios::kColumns;
   while (length > 0 && (cells[(length - 1) * 2] == ' ' || cells[(length - 1) * 2] == 0)) --length;
   std::string text;
-  for (int column = 0; column < length; ++column) text += cp437::ToUtf8(cells[column * 2]);
+  for (int column = 0; column < length; ++column) text += charset::TextOf(cells[column * 2]);
   return text;
 }
 
@@ -178,30 +185,48 @@ void ShowAsText(const backend::Frame& frame) {
   output::Put(address.View());
 }
 
+// NO_COLOR, set to anything but nothing, asks for no colours: the monochrome reading.
+Palette OfferedPalette() {
+  const char* noColour = std::getenv("NO_COLOR");
+  return noColour != nullptr && noColour[0] != '\0' ? Palette::kNone : PaletteFor(output::caps.colours);
+}
+
 int PresentedRows(const backend::Frame& frame) { return std::min({frame.rows, cursor::rows, bios::kMaxRows}); }
 
 }  // namespace
 
 // A lent terminal shows the program's output and whatever the viewer wrote after it on the normal
-// screen, which stays: the shell carries on on a line of its own below it.
+// screen, which stays: the shell carries on on a line of its own below it. Otherwise the shell
+// finds its own screen again, or, on a terminal without an alternate screen, a clean one.
 void GiveBack() {
   if (!held && !lent) return;
   if (lent) UndoProgramModes();
+  charset::LeaveLineDrawing();
   output::Put(kAlternateScrollOff);
   output::Put(output::kResetCursorShape);
   output::Put(output::kNormalCursor);
   pen::Reset();
   if (cursor::regionTop != 0 || cursor::regionBottom != cursor::rows - 1) cursor::SetWholeRegion();
-  cursor::MoveTo(cursor::rows - 1, 0);  // the shell carries on below where there is no alternate screen
   if (lent) {
+    cursor::MoveTo(cursor::rows - 1, 0);
     output::Put(kLineEnd);
-  } else {
+  } else if (output::Has(output::kExitAlternate)) {
     output::Put(output::kExitAlternate);
+  } else {
+    output::Put(output::kClearScreen);  // the viewer's screen is gone, the cursor at the top left
   }
   output::Send();
   RestoreShellModes();
   held = false;
   lent = false;
+}
+
+bool TooSmall() { return cursor::columns < kMinColumns || cursor::rows < kMinRows; }
+
+void LeaveTooSmall() {
+  notes += std::string(kEnlargeMessage) + "; this one has " + std::to_string(cursor::columns) + "x" +
+           std::to_string(cursor::rows) + ".\n";
+  dos::Terminate(kStartFailureExitCode);
 }
 
 void TakeBack() {
@@ -228,13 +253,14 @@ void Open(int /*argc*/, char** /*argv*/) {
     terminal::StartInput();
     return;
   }
-  terminal::RefuseSmallTerminal();
+  terminal::RefuseRedirection();
   terminal::ReadDescription();
   terminal::described = true;
   terminal::shellModesKept = tcgetattr(STDIN_FILENO, &terminal::shellModes) == 0;
   terminal::output::Init();
+  terminal::charset::Init(terminal::charset::OfLocale());
   terminal::pen::Init();
-  terminal::render::Init(terminal::PaletteFor(terminal::output::caps.colours));
+  terminal::render::Init(terminal::OfferedPalette());
   terminal::Take();
   terminal::StartInput();
   if (!terminal::closeAtExit) {
@@ -249,6 +275,8 @@ void Close() {
     terminal::GiveBack();
   }
   terminal::output::Send();
+  std::fputs(terminal::notes.c_str(), stderr);
+  terminal::notes.clear();
 }
 
 int Rows() { return std::max(terminal::cursor::rows, terminal::kMinRows); }
@@ -265,6 +293,14 @@ void Present(const Frame& frame) {
   }
   if (frame.bell) terminal::output::Put(terminal::kBell);
   terminal::output::Send();
+}
+
+// Nothing on the terminal is known any more: its cells, its character attributes, where its cursor
+// is, its scroll region.
+void Repaint() {
+  terminal::pen::Reset();
+  terminal::cursor::Init(terminal::cursor::rows, terminal::cursor::columns);
+  terminal::render::Invalidate();
 }
 
 // The display keeps standard output while it is held (dos::WriteStandardOutput), so it comes here

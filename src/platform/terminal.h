@@ -15,6 +15,12 @@ void GiveBack();
 void TakeBack();
 // Reads the terminal's size after a resize; everything is repainted at the next Present.
 void FollowSize();
+// The terminal is smaller than 80 columns by bios::kMinRows: it shows only a notice to enlarge it,
+// and the viewer waits for it to grow.
+bool TooSmall();
+// The reader gave up on enlarging the terminal: the program ends with exit code 1 and the notice
+// on standard error once the terminal is given back.
+[[noreturn]] void LeaveTooSmall();
 
 // ---- The input -----------------------------------------------------------------------------------
 // Signal handlers, the wake-up pipe, and once the terminal's own key sequences for the decoder.

@@ -16,6 +16,7 @@
 #include "platform/host.h"
 #include "platform/keys.h"
 #include "platform/terminal.h"
+#include "platform/terminal_charset.h"
 #include "platform/terminal_output.h"
 
 namespace platform::terminal {
@@ -23,11 +24,13 @@ namespace platform::terminal {
 namespace {
 
 constexpr uint8_t kCtrlZ = 0x1A;  // stops the program, as a shell's suspend key does
+constexpr uint8_t kEsc = 0x1B;
+constexpr uint8_t kCtrlBackslash = 0x1C;  // the shell's quit key: SIGQUIT, which raw input does not raise
 constexpr int kReadChunk = 256;
 
 // Set by the signal handlers, which do nothing else; Poll acts on them.
 volatile sig_atomic_t interrupted = 0;    // SIGINT
-volatile sig_atomic_t endRequested = 0;   // SIGTERM, SIGHUP
+volatile sig_atomic_t endRequested = 0;   // SIGTERM, SIGHUP, SIGQUIT
 volatile sig_atomic_t stopRequested = 0;  // SIGTSTP, or Ctrl-Z typed
 volatile sig_atomic_t resized = 0;        // SIGWINCH
 volatile sig_atomic_t continued = 0;      // SIGCONT: stopped from outside and continued
@@ -36,10 +39,11 @@ struct SignalFlag {
   int signal;
   volatile sig_atomic_t* flag;
 };
-constexpr std::array<SignalFlag, 6> kSignalFlags{{
+constexpr std::array<SignalFlag, 7> kSignalFlags{{
     {SIGINT, &interrupted},
     {SIGTERM, &endRequested},
     {SIGHUP, &endRequested},
+    {SIGQUIT, &endRequested},
     {SIGTSTP, &stopRequested},
     {SIGWINCH, &resized},
     {SIGCONT, &continued},
@@ -166,9 +170,12 @@ void ReadInput() {
   if (count <= 0) dos::Terminate(dos::kBreakExitCode);
   const uint64_t now = host::NowMs();
   for (ssize_t i = 0; i < count; ++i) {
-    if (bytes[i] == keys::kCtrlBreakChar) dos::Terminate(dos::kBreakExitCode);
+    if (bytes[i] == keys::kCtrlBreakChar || bytes[i] == kCtrlBackslash) dos::Terminate(dos::kBreakExitCode);
     if (bytes[i] == kCtrlZ) {
       stopRequested = 1;
+    } else if (bytes[i] >= 0x80 && charset::Current() != charset::Set::kUtf8) {
+      const int code = charset::FromTyped(bytes[i]);  // one byte a character: no decoding needed
+      if (code > 0) keys::Push({static_cast<uint8_t>(code), 0});
     } else {
       keys::Feed(bytes[i], now);
     }
@@ -189,6 +196,15 @@ void WaitForInput(int limitMs) {
   if (poll(watched.data(), watched.size(), limitMs) <= 0) return;
   if (watched[1].revents & POLLIN) DrainWakePipe();
   if (watched[0].revents & (POLLIN | POLLHUP | POLLERR)) ReadInput();
+}
+
+// While the terminal is too small the viewer is not shown, so its keys would act blindly: Esc and
+// Q give up, every other key is dropped (Ctrl-C ends the program as always, in ReadInput).
+void AnswerEnlargeNotice() {
+  keys::PcKey key;
+  while (keys::Pop(key)) {
+    if (key.ch == kEsc || key.ch == 'q' || key.ch == 'Q') LeaveTooSmall();
+  }
 }
 
 }  // namespace
@@ -229,6 +245,7 @@ bool Poll(int timeoutMs) {
     if (terminal::HandleSignals()) break;
     terminal::WaitForInput(terminal::WaitLimit(timeoutMs, deadline, host::NowMs()));
     keys::Flush(host::NowMs());
+    if (terminal::held && terminal::TooSmall()) terminal::AnswerEnlargeNotice();
     if (!keys::Empty() || (timeoutMs >= 0 && host::NowMs() >= deadline)) break;
   }
   return !keys::Empty();

@@ -41,6 +41,8 @@ constexpr std::array<const char*, kPlainCount> kPlainNames = [] {
   names[kResetCursorShape] = "Se";
   names[kEnterAlternate] = "smcup";
   names[kExitAlternate] = "rmcup";
+  names[kEnterLineDrawing] = "smacs";
+  names[kExitLineDrawing] = "rmacs";
   return names;
 }();
 constexpr std::array<const char*, kParamCount> kParamNames = [] {
@@ -60,6 +62,60 @@ constexpr std::array<const char*, kParamCount> kParamNames = [] {
 }();
 static_assert(std::ranges::none_of(kPlainNames, [](const char* name) { return name == nullptr; }));
 static_assert(std::ranges::none_of(kParamNames, [](const char* name) { return name == nullptr; }));
+
+// The built-in description: only what every emulator of today has, so neither bce nor rep, nor
+// the cursor's shapes. The cursor keys are left to the decoder's own reading of xterm's.
+struct BuiltInString {
+  std::string_view name;
+  const char* value;
+};
+constexpr std::array<BuiltInString, 37> kBuiltInStrings{{
+    {"cr", "\r"},
+    {"cud1", "\n"},
+    {"cuu1", "\x1b[A"},
+    {"cuf1", "\x1b[C"},
+    {"cub1", "\b"},
+    {"ind", "\n"},
+    {"ri", "\x1bM"},
+    {"il1", "\x1b[L"},
+    {"dl1", "\x1b[M"},
+    {"el", "\x1b[K"},
+    {"clear", "\x1b[H\x1b[2J"},
+    {"sgr0", "\x1b(B\x1b[m"},
+    {"civis", "\x1b[?25l"},
+    {"cnorm", "\x1b[?25h"},
+    {"smcup", "\x1b[?1049h"},
+    {"rmcup", "\x1b[?1049l"},
+    {"cud", "\x1b[%p1%dB"},
+    {"cuu", "\x1b[%p1%dA"},
+    {"cuf", "\x1b[%p1%dC"},
+    {"cub", "\x1b[%p1%dD"},
+    {"hpa", "\x1b[%i%p1%dG"},
+    {"vpa", "\x1b[%i%p1%dd"},
+    {"il", "\x1b[%p1%dL"},
+    {"dl", "\x1b[%p1%dM"},
+    {"indn", "\x1b[%p1%dS"},
+    {"rin", "\x1b[%p1%dT"},
+    {"cup", "\x1b[%i%p1%d;%p2%dH"},
+    {"csr", "\x1b[%i%p1%d;%p2%dr"},
+    {"bold", "\x1b[1m"},
+    {"blink", "\x1b[5m"},
+    {"rev", "\x1b[7m"},
+    {"smul", "\x1b[4m"},
+    {"setaf", "\x1b[%?%p1%{8}%<%t3%p1%d%e9%p1%{8}%-%d%;m"},
+    {"setab", "\x1b[%?%p1%{8}%<%t4%p1%d%e10%p1%{8}%-%d%;m"},
+    {"smacs", "\x1b(0"},
+    {"rmacs", "\x1b(B"},
+    {"acsc", "``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~"},
+}};
+constexpr std::array<std::string_view, 2> kBuiltInFlags{"am", "xenl"};
+struct BuiltInNumber {
+  std::string_view name;
+  int value;
+};
+constexpr std::array<BuiltInNumber, 3> kBuiltInNumbers{{{"colors", 16}, {"lines", 24}, {"cols", 80}}};
+
+bool builtIn = false;  // the capabilities come from the built-in description, not from terminfo
 
 constexpr std::string_view kIntroducer = "\x1b[";
 constexpr size_t kUsualLargestOutput = 16384;  // a full screen with a colour change at every cell
@@ -84,8 +140,23 @@ std::string Expand(const std::string& capability, int first, int second = 0) {
 }
 
 const char* StringOrNull(const char* capability) {
+  if (builtIn) {
+    const auto* found = std::ranges::find(kBuiltInStrings, std::string_view(capability), &BuiltInString::name);
+    return found == kBuiltInStrings.end() ? nullptr : found->value;
+  }
   char* value = tigetstr(capability);
   return value == reinterpret_cast<char*>(-1) ? nullptr : value;
+}
+
+bool Flag(const char* capability) {
+  return builtIn ? std::ranges::find(kBuiltInFlags, std::string_view(capability)) != kBuiltInFlags.end()
+                 : tigetflag(capability) > 0;
+}
+
+int Number(const char* capability) {
+  if (!builtIn) return tigetnum(capability);
+  const auto* found = std::ranges::find(kBuiltInNumbers, std::string_view(capability), &BuiltInNumber::name);
+  return found == kBuiltInNumbers.end() ? -1 : found->value;
 }
 
 // Whether the capability is ESC [, its parameters as %p1%d (;%p2%d), all of them perhaps one more
@@ -122,7 +193,7 @@ Rendition ReadReset(const std::string& sgr0) {
 void ReadColours() {
   caps.setForeground = WithoutPadding(StringOrNull("setaf"));
   caps.setBackground = WithoutPadding(StringOrNull("setab"));
-  const int colours = tigetnum("colors");
+  const int colours = Number("colors");
   caps.colours = caps.setForeground.empty() || caps.setBackground.empty() || colours < 0 ? 0 : colours;
 }
 
@@ -153,32 +224,14 @@ void AddControl(Piece& piece, const ControlForm& form, int number) {
   piece.Add({&form.final, 1});
 }
 
-}  // namespace
-
-void Piece::Add(std::string_view part) {
-  if (part.size() > text.size() - static_cast<size_t>(length)) {
-    overflowed = true;
-    return;
-  }
-  std::memcpy(text.data() + length, part.data(), part.size());
-  length += static_cast<int>(part.size());
-}
-
-void Init() {
-  bytes.clear();
-  bytes.reserve(kUsualLargestOutput);
-}
-
-bool Load(const char* type) {
-  if (cur_term != nullptr) del_curterm(cur_term);
-  int error = 0;
-  if (setupterm(type, STDOUT_FILENO, &error) != 0) return false;  // 0 is curses' OK
+// The capabilities from the description that StringOrNull, Flag and Number read.
+void ReadCapabilities() {
   caps = {};
-  caps.autoMargins = tigetflag("am") > 0;
-  caps.lateWrap = tigetflag("xenl") > 0;
-  caps.backgroundErase = tigetflag("bce") > 0;
-  caps.defaultRows = tigetnum("lines");
-  caps.defaultColumns = tigetnum("cols");
+  caps.autoMargins = Flag("am");
+  caps.lateWrap = Flag("xenl");
+  caps.backgroundErase = Flag("bce");
+  caps.defaultRows = Number("lines");
+  caps.defaultColumns = Number("cols");
   for (int i = 0; i < kPlainCount; ++i) caps.plain[i] = WithoutPadding(StringOrNull(kPlainNames[i]));
   for (int i = 0; i < kParamCount; ++i) {
     caps.param[i] = WithoutPadding(StringOrNull(kParamNames[i]));
@@ -195,7 +248,37 @@ bool Load(const char* type) {
   caps.reverse = ReadRendition(WithoutPadding(StringOrNull("rev")));
   caps.underline = ReadRendition(WithoutPadding(StringOrNull("smul")));
   ReadColours();
-  return !caps.cursorAddress.empty();
+}
+
+}  // namespace
+
+void Piece::Add(std::string_view part) {
+  if (part.size() > text.size() - static_cast<size_t>(length)) {
+    overflowed = true;
+    return;
+  }
+  std::memcpy(text.data() + length, part.data(), part.size());
+  length += static_cast<int>(part.size());
+}
+
+void Init() {
+  bytes.clear();
+  bytes.reserve(kUsualLargestOutput);
+}
+
+Description Load(const char* type) {
+  if (cur_term != nullptr) del_curterm(cur_term);
+  builtIn = false;
+  int error = 0;
+  if (setupterm(type, STDOUT_FILENO, &error) != 0) return Description::kUnknown;  // 0 is curses' OK
+  ReadCapabilities();
+  return caps.cursorAddress.empty() ? Description::kNoCursorAddressing : Description::kRead;
+}
+
+void LoadBuiltIn() {
+  if (cur_term != nullptr) del_curterm(cur_term);
+  builtIn = true;
+  ReadCapabilities();
 }
 
 const char* TerminfoString(const char* capability) { return StringOrNull(capability); }

@@ -29,6 +29,8 @@ enum Plain {
   kResetCursorShape,  // Se
   kEnterAlternate,    // smcup
   kExitAlternate,     // rmcup
+  kEnterLineDrawing,  // smacs
+  kExitLineDrawing,   // rmacs
   kPlainCount
 };
 
@@ -123,9 +125,18 @@ int AddShortest(Piece& piece, const Ways&... ways) {
 }
 
 void Init();  // the buffer empty; the capabilities as they are
-// Reads the description of the terminal type (null: $TERM). False when there is none, or when it
-// cannot address the cursor.
-bool Load(const char* type);
+
+enum class Description {
+  kRead,                // the capabilities are the type's
+  kUnknown,             // terminfo has no entry for the type (or no type is set): nothing read
+  kNoCursorAddressing,  // the type cannot move the cursor to a given cell (dumb, hardcopy)
+};
+// Reads terminfo's description of the terminal type (null: $TERM).
+Description Load(const char* type);
+// Takes the built-in description of the ANSI and xterm subset that every terminal emulator of
+// today speaks (16 colours, the alternate screen, DEC line drawing), for a type that terminfo
+// does not know.
+void LoadBuiltIn();
 // A string capability of the description as terminfo has it; null when it has none.
 const char* TerminfoString(const char* capability);
 

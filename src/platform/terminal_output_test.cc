@@ -64,6 +64,7 @@ TEST(TerminalOutput, DescriptionsAreReadAsTheTerminalsDiffer) {
       {"linux", 8, false, true, true, false, "\x1b[m\x0f", "1", ""},
       {"screen", 8, false, false, true, true, "\x1b[m\x0f", "1", ""},
       {"vt100", 0, false, false, false, false, "\x1b[m\x0f", "1", ""},  // padding taken out
+      {terminal_testing::kBuiltIn, 16, false, false, true, true, "\x1b(B\x1b[m", "1", "91"},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(terminal_testing::LoadDescription(c.type)) << c.type;
@@ -99,7 +100,7 @@ TEST(TerminalOutput, RepeatIsLimitedInsideMultiplexers) {
   for (const auto& c : cases) {
     ASSERT_TRUE(terminal_testing::LoadDescription("xterm-256color"));  // clears both
     setenv(c.variable, "1", 1);
-    ASSERT_TRUE(output::Load("xterm-256color"));
+    ASSERT_EQ(output::Load("xterm-256color"), output::Description::kRead);
     unsetenv(c.variable);
     EXPECT_EQ(output::caps.repeat, c.repeat) << c.variable;
     EXPECT_EQ(output::caps.repeatBeyondAscii, c.beyondAscii) << c.variable;
@@ -108,9 +109,9 @@ TEST(TerminalOutput, RepeatIsLimitedInsideMultiplexers) {
   EXPECT_TRUE(output::caps.repeatBeyondAscii);
 }
 
-TEST(TerminalOutput, UnknownTerminalsAndThoseWithoutCursorAddressingAreRefused) {
-  EXPECT_FALSE(output::Load("no-such-terminal-type"));
-  EXPECT_FALSE(output::Load("dumb"));
+TEST(TerminalOutput, UnknownTypesAndTypesWithoutCursorAddressingAreToldApart) {
+  EXPECT_EQ(output::Load("no-such-terminal-type"), output::Description::kUnknown);
+  EXPECT_EQ(output::Load("dumb"), output::Description::kNoCursorAddressing);
 }
 
 }  // namespace

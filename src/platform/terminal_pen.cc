@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/terminal_charset.h"
 #include "platform/terminal_output.h"
 
 namespace platform::terminal::pen {
@@ -66,6 +67,7 @@ void Init() {
 
 void Reset() {
   output::Put(output::kResetAttributes);
+  charset::AfterReset();
   current = kTerminalsOwn;
   known = true;
 }

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/cp437.h"
+#include "platform/terminal_charset.h"
 #include "platform/terminal_cursor.h"
 #include "platform/terminal_output.h"
 #include "platform/terminal_pen.h"
@@ -18,6 +18,7 @@ std::array<uint8_t, bios::kTextMemoryBytes> shown;
 std::array<bool, bios::kMaxRows> stale;
 Palette palette = Palette::kNone;
 CursorShape cursorShape = CursorShape::kUnknown;
+bool blinking = false;
 
 namespace {
 
@@ -25,12 +26,14 @@ bool valid = false;  // false: the next Present paints every row
 int shownRows = 0;
 bool shownBrightBackgrounds = false;
 bool shownMonochrome = false;
+bool shownBlinking = false;
 
 using bios::kColumns;
 using bios::kRowBytes;
 
 constexpr uint8_t kBlank = 0x20;
 constexpr uint8_t kNul = 0x00;
+constexpr uint8_t kBit7 = 0x80;
 constexpr int kOwnColour = -1;
 constexpr int kSteadyBlock = 2;  // DECSCUSR's shapes
 constexpr int kSteadyUnderline = 4;
@@ -39,16 +42,32 @@ constexpr int kSteadyUnderline = 4;
 std::array<CellStyle, 256> styles;
 bool stylesBrightBackgrounds = false;
 bool stylesMonochrome = false;
+bool stylesBlinking = false;
 bool stylesReady = false;
 
 void ReadStyles(const backend::Frame& frame) {
-  if (stylesReady && frame.brightBackgrounds == stylesBrightBackgrounds && frame.monochrome == stylesMonochrome) return;
+  if (stylesReady && frame.brightBackgrounds == stylesBrightBackgrounds && frame.monochrome == stylesMonochrome &&
+      blinking == stylesBlinking) {
+    return;
+  }
   for (int attr = 0; attr < 256; ++attr) {
     styles[attr] = ReadAttribute(static_cast<uint8_t>(attr), palette, frame.brightBackgrounds, frame.monochrome);
+    styles[attr].blink = styles[attr].blink && blinking;
   }
   stylesBrightBackgrounds = frame.brightBackgrounds;
   stylesMonochrome = frame.monochrome;
+  stylesBlinking = blinking;
   stylesReady = true;
+}
+
+// Blinking marks a few cells. Where bit 7 makes half the cells of the frame or more blink (a
+// scheme made for bright backgrounds read where bit 7 blinks), it is no mark but a screen that
+// cannot be read: nothing blinks then.
+bool BlinkingShown(const backend::Frame& frame, int rows) {
+  if (frame.brightBackgrounds) return false;
+  int blinkingCells = 0;
+  for (int cell = 0; cell < rows * kColumns; ++cell) blinkingCells += (frame.cells[cell * 2 + 1] & kBit7) != 0;
+  return blinkingCells * 2 < rows * kColumns;
 }
 
 const CellStyle& StyleAt(const uint8_t* cells, int column) { return styles[cells[column * 2 + 1]]; }
@@ -90,17 +109,18 @@ int EraseStart(const uint8_t* want, const std::array<bool, kColumns>& changed) {
   return kColumns - start > eraseLength ? start : kColumns;
 }
 
-// The same character `count` times: REP where it is shorter.
-void PutRun(std::string_view glyph, int count) {
-  const int length = static_cast<int>(glyph.size());
-  output::Put(glyph);
+// The same character `count` times: REP where it is shorter (not for the line-drawing set, which
+// not every terminal repeats as drawn).
+void PutRun(const charset::Glyph& glyph, int count) {
+  const int length = static_cast<int>(glyph.bytes.size());
+  charset::Put(glyph);
   if (count == 1) return;
-  const bool repeatable = length == 1 ? output::caps.repeat : output::caps.repeatBeyondAscii;
+  const bool repeatable = !glyph.lineDrawing && (length == 1 ? output::caps.repeat : output::caps.repeatBeyondAscii);
   if (repeatable && output::RepeatLength(count - 1) < (count - 1) * length) {
     output::PutRepeat(count - 1);
     return;
   }
-  for (int i = 1; i < count; ++i) output::Put(glyph);
+  for (int i = 1; i < count; ++i) output::Put(glyph.bytes);
 }
 
 // Writes the cells from..to-1 of the row at the cursor, which is at `from`.
@@ -111,7 +131,7 @@ void WriteCells(int from, int to, const uint8_t* want) {
     int end = column + 1;
     while (end < to && GlyphAt(want, end) == glyph && SamePen(StyleAt(want, end), style)) ++end;
     pen::Set(style);
-    PutRun(cp437::ToUtf8(glyph), end - column);
+    PutRun(charset::Of(glyph), end - column);
     cursor::Wrote(end - column);
     column = end;
   }
@@ -126,7 +146,9 @@ bool RewriteIsShorter(int row, int column, const uint8_t* want) {
   int length = 0;
   for (int k = cursor::column; k < column; ++k) {
     if (!SamePen(StyleAt(want, k), pen::current)) return false;
-    length += static_cast<int>(cp437::ToUtf8(GlyphAt(want, k)).size());
+    const charset::Glyph glyph = charset::Of(GlyphAt(want, k));
+    if (glyph.lineDrawing) return false;  // the set would have to change
+    length += static_cast<int>(glyph.bytes.size());
   }
   return length <= cursor::Path(row, column).length;
 }
@@ -286,6 +308,7 @@ void KeepReading(const backend::Frame& frame, int rows) {
   shownRows = rows;
   shownBrightBackgrounds = frame.brightBackgrounds;
   shownMonochrome = frame.monochrome;
+  shownBlinking = blinking;
 }
 
 // Everything anew: the whole screen the scroll region, and the screen cleared where the rows do
@@ -322,16 +345,18 @@ void Invalidate() {
 void AssumeShown(const backend::Frame& frame, int rows) {
   std::memcpy(shown.data(), frame.cells, static_cast<size_t>(rows) * kRowBytes);
   std::fill(stale.begin(), stale.end(), false);
+  blinking = BlinkingShown(frame, rows);
   KeepReading(frame, rows);
   cursorShape = CursorShape::kUnknown;
 }
 
 void Present(const backend::Frame& frame, int rows) {
+  blinking = BlinkingShown(frame, rows);
   ReadStyles(frame);
   const bool cursorShows = CursorShows(frame, rows);
   if (!cursorShows) ShowCursor(CursorShape::kHidden);
   if (!valid || rows != shownRows || frame.brightBackgrounds != shownBrightBackgrounds ||
-      frame.monochrome != shownMonochrome) {
+      frame.monochrome != shownMonochrome || blinking != shownBlinking) {
     StartOver(frame, rows);
   } else {
     for (int i = 0; i < frame.scrollCount; ++i) ApplyScroll(frame.scrolls[i], frame.cells, rows);

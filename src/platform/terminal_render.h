@@ -17,6 +17,9 @@ extern std::array<uint8_t, bios::kTextMemoryBytes> shown;  // the cells on the t
 extern std::array<bool, bios::kMaxRows> stale;             // rows whose cells on the terminal are not known
 extern Palette palette;          // the colours the terminal offers
 extern CursorShape cursorShape;  // as the terminal shows it
+// The cells that attribute bit 7 makes blink are shown blinking: bit 7 means blinking in the last
+// frame, and less than half of its cells have it set.
+extern bool blinking;
 
 void Init(Palette terminalPalette);  // nothing shown
 // The next Present paints every row and sets the cursor's shape, as after a resize or a stop.

@@ -105,8 +105,8 @@ std::string Describe(const VTermScreenCell& cell) {
 // What the emulator shows at a cell differs from what the cell should look like: the empty string
 // when it does not. A blank shows only its background (and reverse or underline, where set).
 std::string Difference(const Emulator& emulator, int row, int column, uint8_t ch, uint8_t attr, const Screen& screen) {
-  const terminal::CellStyle style =
-      terminal::ReadAttribute(attr, render::palette, screen.brightBackgrounds, screen.monochrome);
+  terminal::CellStyle style = terminal::ReadAttribute(attr, render::palette, screen.brightBackgrounds, screen.monochrome);
+  style.blink = style.blink && render::blinking;
   const VTermScreenCell cell = emulator.Cell(row, column);
   const uint8_t glyph = style.invisible || ch == 0 ? ' ' : ch;
   const int shown = cell.chars[0] == 0 ? ' ' : cp437::FromUnicode(cell.chars[0]);
@@ -237,6 +237,7 @@ TEST_P(RendererOnTerminal, ShowsEveryFrameExactly) {
   ASSERT_TRUE(terminal_testing::UseTerminal(c.type, c.rows, c.columns));
   Emulator emulator(c.rows, c.columns);
   Screen screen;
+  screen.rows = std::min(c.rows, kRows);  // as the viewer's rows follow a terminal of 24
   screen.brightBackgrounds = c.brightBackgrounds;
   screen.monochrome = c.monochrome;
   Changes changes;
@@ -257,6 +258,7 @@ constexpr TerminalCase kTerminalCases[] = {
     {"Vt100", "vt100", 25, 80, false, false},
     {"Linux", "linux", 25, 80, false, false},
     {"Screen", "screen", 25, 80, false, false},
+    {"BuiltIn", terminal_testing::kBuiltIn, 24, 80, false, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Terminals, RendererOnTerminal, ::testing::ValuesIn(kTerminalCases),
@@ -347,6 +349,31 @@ TEST_F(ViewerPage, AFrameAfterInvalidatingIsPaintedWhole) {
   EXPECT_TRUE(ShowsScreen(fresh, screen, kRows, 80));
 }
 
+// Another process wrote over the viewer's screen and moved the cursor and the colours: the
+// renderer cannot know, but after a repaint the screen is the viewer's again, every cell of it.
+TEST_F(ViewerPage, ARepaintWipesOutWhatWasWrittenBehindTheViewersBack) {
+  emulator.Feed("\x1b[5;10Hstray output\x1b[41;1m\x1b[12;1Hmore of it\x1b[2;3H");
+  ASSERT_FALSE(ShowsScreen(emulator, screen, kRows, 80));
+  EXPECT_EQ(screen.PresentTo(emulator), 0u) << "nothing changed in the text memory";
+  backend::Repaint();
+  screen.PresentTo(emulator);
+  EXPECT_TRUE(ShowsScreen(emulator, screen, kRows, 80));
+}
+
+// A scheme whose text has bit 7 set, where bit 7 blinks: a whole page of blinking text cannot be
+// read, so nothing blinks; a few marked cells on a plain page do.
+TEST_F(ViewerPage, OnlyAFewCellsBlinkNeverTheWholeScreen) {
+  screen.Fill(1, kRows - 2, 'x', 0x9F);
+  screen.PresentTo(emulator);
+  EXPECT_FALSE(emulator.Cell(5, 5).attrs.blink);
+  EXPECT_TRUE(ShowsScreen(emulator, screen, kRows, 80));
+  screen.Fill(1, kRows - 2, 'x', 0x1F);
+  screen.Write(5, 5, "mark", 0x9F);
+  screen.PresentTo(emulator);
+  EXPECT_TRUE(emulator.Cell(5, 5).attrs.blink);
+  EXPECT_TRUE(ShowsScreen(emulator, screen, kRows, 80));
+}
+
 TEST_F(ViewerPage, CursorShapeFollowsTheFrame) {
   screen.cursorVisible = true;
   screen.cursorRow = kRows - 1;
@@ -360,6 +387,56 @@ TEST_F(ViewerPage, CursorShapeFollowsTheFrame) {
   screen.cursorVisible = false;
   screen.PresentTo(emulator);
   EXPECT_FALSE(emulator.cursorVisible);
+}
+
+// ---- Character sets other than UTF-8 --------------------------------------------------------------
+
+// The bytes of an ISO-8859-1 terminal as the UTF-8 emulator reads them.
+std::string Latin1AsUtf8(std::string_view bytes) {
+  std::string text;
+  for (const char c : bytes) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (byte < 0x80) {
+      text += c;
+    } else {
+      text += char(0xC0 | byte >> 6);
+      text += char(0x80 | (byte & 0x3F));
+    }
+  }
+  return text;
+}
+
+// Each character goes out as the set's own where it has one, else frames and shades in the
+// terminal's line-drawing set, else an ASCII stand-in; nothing else reaches the terminal.
+TEST(RendererInCharacterSets, CharactersAreTheSetsOwnOrLineDrawingOrAsciiStandIns) {
+  constexpr uint8_t kCodes[] = {'A', 0x82, 0xC9, 0xCD, 0xBA, 0xB1, 0xAE, 0xAF, 0xE0, 0xDC, 0x15, 0x01};
+  const struct {
+    const char* name;
+    terminal::charset::Set set;
+    std::u32string shown;
+  } cases[] = {
+      {"Latin1", terminal::charset::Set::kLatin1, U"A\u00e9\u250c\u2500\u2502\u2592\u00ab\u00bba#\u00a7o"},
+      {"Ascii", terminal::charset::Set::kAscii, U"Ae\u250c\u2500\u2502\u2592<>a#So"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(terminal_testing::UseTerminal("xterm-256color", kRows, 80, c.set));
+    Emulator emulator;
+    Screen screen;
+    for (size_t i = 0; i < std::size(kCodes); ++i) screen.Put(3, int(i), kCodes[i], kText);
+    screen.PresentTo(emulator);  // the set's bytes, which `shown` reads as that set's terminal
+    Emulator shown;
+    shown.Feed(c.set == terminal::charset::Set::kLatin1 ? Latin1AsUtf8(screen.sent) : screen.sent);
+    for (size_t i = 0; i < std::size(kCodes); ++i) {
+      EXPECT_EQ(uint32_t(shown.Cell(3, int(i)).chars[0]), uint32_t(c.shown[i])) << c.name << " code " << int(kCodes[i]);
+    }
+    if (c.set == terminal::charset::Set::kAscii) {
+      EXPECT_TRUE(std::ranges::none_of(screen.sent, [](char b) { return uint8_t(b) >= 0x80; })) << c.name;
+    }
+    terminal::output::bytes.clear();
+    terminal::charset::LeaveLineDrawing();
+    shown.Feed(terminal::output::bytes + "\x1b[4;13Hq");
+    EXPECT_EQ(uint32_t(shown.Cell(3, int(std::size(kCodes))).chars[0]), uint32_t('q')) << c.name << ": normal set again";
+  }
 }
 
 }  // namespace

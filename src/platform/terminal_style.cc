@@ -18,7 +18,9 @@ constexpr std::array<int, 16> kLightness{0,  19,  100, 119, 51,  70,  101, 170,
 constexpr int kOwnColour = -1;
 constexpr uint8_t kBit7 = 0x80;
 constexpr int kBright = 8;
+constexpr int kBlack = 0;
 constexpr int kBlue = 1;
+constexpr int kLightGrey = 7;
 
 constexpr CellStyle Plain(int fg, int bg) { return {fg, bg, false, false, false, false, false}; }
 
@@ -35,9 +37,13 @@ CellStyle MonochromeStyle(int fg, int bg) {
   return style;
 }
 
+// Eight colours lose the intensity of both: a colour on its own bright or dark form would vanish,
+// so the text takes the plainest colour that shows on that background instead (black on light
+// grey, light grey on any other), bold still where it was bright.
 CellStyle ColourStyle(int fg, int bg, Palette palette) {
   if (palette == Palette::kSixteen) return Plain(kAnsiColours[fg], kAnsiColours[bg]);
-  CellStyle style = Plain(kAnsiColours[fg & 7], kAnsiColours[bg & 7]);
+  const int dark = (fg & 7) == (bg & 7) && fg != bg ? ((bg & 7) == kLightGrey ? kBlack : kLightGrey) : fg & 7;
+  CellStyle style = Plain(kAnsiColours[dark], kAnsiColours[bg & 7]);
   style.bold = fg >= kBright;
   return style;
 }

@@ -30,7 +30,8 @@ inline constexpr CellStyle kTerminalsOwn{-1, -1, false, false, false, false, fal
 // a monochrome adapter does: 07h normal, 0Fh bold, 70h reverse, x1h on black underlined, 00h
 // invisible; any other shows reversed when its background is lighter than its foreground, and
 // bold when its foreground is bright. On 8 colours a bright foreground is bold and a bright
-// background its dark form.
+// background its dark form; a foreground that would then be its background's colour is light grey
+// (black on light grey). Text that the adapter shows never vanishes.
 CellStyle ReadAttribute(uint8_t attr, Palette palette, bool brightBackgrounds, bool monochrome);
 
 }  // namespace platform::terminal

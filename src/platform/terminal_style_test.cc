@@ -80,4 +80,32 @@ TEST(TerminalStyle, MonochromeReading) {
   ExpectStyles(Palette::kEight, true, cases);
 }
 
+// Wherever the adapter shows text (its foreground differs from its background), the terminal
+// shows it too, for every attribute byte under both readings of bit 7: on 8 colours, which lose
+// the intensity of both, and without colours.
+TEST(TerminalStyle, TextThatTheAdapterShowsNeverVanishes) {
+  for (const Palette palette : {Palette::kSixteen, Palette::kEight, Palette::kNone}) {
+    for (const bool brightBackgrounds : {kBright, kBlink}) {
+      for (int attr = 0; attr < 256; ++attr) {
+        const int bg = brightBackgrounds ? attr >> 4 : (attr >> 4) & 7;
+        if ((attr & 0x0F) == bg) continue;  // hidden on the adapter too
+        const CellStyle style = ReadAttribute(uint8_t(attr), palette, brightBackgrounds, false);
+        const bool terminalsOwnPair = style.fg == -1 && style.bg == -1;
+        EXPECT_TRUE(!style.invisible && (terminalsOwnPair || style.fg != style.bg))
+            << "attribute " << std::hex << attr << " palette " << int(palette) << " bright " << brightBackgrounds
+            << ": fg " << std::dec << style.fg << " bg " << style.bg;
+      }
+    }
+  }
+}
+
+TEST(TerminalStyle, EightColoursGiveAForegroundOnItsOwnBackgroundAnotherColour) {
+  ExpectStyles(Palette::kEight, false, {
+      {0x80, kBright, {7, 0, false, false, false, false, false}},  // black on dark grey
+      {0x19, kBright, {7, 4, true, false, false, false, false}},   // light blue on blue
+      {0xF7, kBright, {0, 7, false, false, false, false, false}},  // light grey on white
+      {0x08, kBlink, {7, 0, true, false, false, false, false}},    // dark grey on black
+  });
+}
+
 }  // namespace

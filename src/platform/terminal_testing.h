@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/terminal_charset.h"
 #include "platform/terminal_cursor.h"
 #include "platform/terminal_output.h"
 #include "platform/terminal_pen.h"
@@ -16,18 +17,27 @@ namespace terminal_testing {
 
 namespace terminal = platform::terminal;
 
+// Stands for the built-in description where a terminal type is named.
+inline constexpr const char* kBuiltIn = "built-in";
+
 // The terminal type's description loaded as outside tmux and GNU screen, whatever the tests run in.
 inline bool LoadDescription(const char* type) {
   unsetenv("TMUX");
   unsetenv("STY");
-  return terminal::output::Load(type);
+  if (std::string_view(type) == kBuiltIn) {
+    terminal::output::LoadBuiltIn();
+    return true;
+  }
+  return terminal::output::Load(type) == terminal::output::Description::kRead;
 }
 
 // The terminal type's description loaded, on a screen of the given size, nothing sent yet.
 // False when the type is unknown.
-inline bool UseTerminal(const char* type, int rows = 25, int columns = 80) {
+inline bool UseTerminal(const char* type, int rows = 25, int columns = 80,
+                        terminal::charset::Set set = terminal::charset::Set::kUtf8) {
   if (!LoadDescription(type)) return false;
   terminal::output::Init();
+  terminal::charset::Init(set);
   terminal::cursor::Init(rows, columns);
   terminal::pen::Init();
   terminal::render::Init(terminal::PaletteFor(terminal::output::caps.colours));

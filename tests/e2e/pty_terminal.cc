@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -125,13 +126,13 @@ Terminal::~Terminal() {
 bool Start(Terminal& t, const std::string& program, const std::vector<std::string>& args,
            const std::vector<std::string>& env, const std::string& cwd) {
   winsize size{};
-  size.ws_row = kRows;
-  size.ws_col = kColumns;
+  size.ws_row = static_cast<unsigned short>(t.rows);
+  size.ws_col = static_cast<unsigned short>(t.columns);
   int slave = -1;
   if (openpty(&t.master, &slave, nullptr, nullptr, &size) != 0) return false;
   tcgetattr(t.master, &t.termiosAtStart);
 
-  t.vt = vterm_new(kRows, kColumns);
+  t.vt = vterm_new(t.rows, t.columns);
   vterm_set_utf8(t.vt, 1);
   vterm_output_set_callback(t.vt, ToProgram, &t);
   t.screen = vterm_obtain_screen(t.vt);
@@ -170,7 +171,7 @@ bool WaitUntil(Terminal& t, const std::function<bool()>& done, int timeoutMs) {
 
 bool WaitForText(Terminal& t, std::string_view text, int timeoutMs) {
   return WaitUntil(t, [&] {
-    for (int row = 1; row <= kRows; ++row) {
+    for (int row = 1; row <= t.rows; ++row) {
       if (Row(t, row).find(text) != std::string::npos) return true;
     }
     return false;
@@ -209,6 +210,16 @@ std::optional<int> WaitForExit(Terminal& t, int timeoutMs) {
   return t.waitStatus;
 }
 
+void Resize(Terminal& t, int rows, int columns) {
+  t.rows = rows;
+  t.columns = columns;
+  vterm_set_size(t.vt, rows, columns);
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  ioctl(t.master, TIOCSWINSZ, &size);
+}
+
 void Send(Terminal& t, std::string_view bytes) { WriteAll(t.master, bytes.data(), bytes.size()); }
 
 void Press(Terminal& t, VTermKey key, VTermModifier mod) { vterm_keyboard_key(t.vt, key, mod); }
@@ -229,7 +240,7 @@ VTermPos CursorAt(const Terminal& t) {
 
 std::string Row(const Terminal& t, int row) {
   std::string text;
-  for (int col = 1; col <= kColumns; ++col) {
+  for (int col = 1; col <= t.columns; ++col) {
     uint32_t c = CellAt(t, col, row).chars[0];
     AppendUtf8(text, c == 0 ? ' ' : c);
   }
@@ -238,7 +249,7 @@ std::string Row(const Terminal& t, int row) {
 
 std::string ScreenDump(const Terminal& t) {
   std::string dump;
-  for (int row = 1; row <= kRows; ++row) dump += Row(t, row) + "\n";
+  for (int row = 1; row <= t.rows; ++row) dump += Row(t, row) + "\n";
   return dump;
 }
 

@@ -20,6 +20,8 @@ inline constexpr int kColumns = 80;
 inline constexpr int kRows = 25;
 
 struct Terminal {
+  int rows = kRows;  // the size: set before Start, changed by Resize
+  int columns = kColumns;
   pid_t pid = -1;
   int master = -1;         // our side of the pseudo-terminal
   VTerm* vt = nullptr;
@@ -39,7 +41,7 @@ struct Terminal {
   ~Terminal();  // kills and reaps a program still running
 };
 
-// Starts the program in a pseudo-terminal of 80x25 in directory cwd with exactly the environment
+// Starts the program in a pseudo-terminal of t.rows by t.columns (80x25 unless set) in directory cwd with exactly the environment
 // env ("NAME=value" entries). False when the pseudo-terminal could not be opened.
 bool Start(Terminal& t, const std::string& program, const std::vector<std::string>& args,
            const std::vector<std::string>& env, const std::string& cwd = "/");
@@ -57,6 +59,9 @@ int DrainUntilQuiet(Terminal& t, int quietMs, int timeoutMs = 5000);
 // nothing when the program has not ended in time.
 std::optional<int> WaitForExit(Terminal& t, int timeoutMs = 5000);
 
+// Gives the pseudo-terminal and the emulated terminal a new size; the program gets SIGWINCH.
+void Resize(Terminal& t, int rows, int columns);
+
 // Sends bytes as typed on the keyboard.
 void Send(Terminal& t, std::string_view bytes);
 // Presses a key the way the emulated terminal encodes it in its current modes (cursor keys in
@@ -64,7 +69,7 @@ void Send(Terminal& t, std::string_view bytes);
 void Press(Terminal& t, VTermKey key, VTermModifier mod = VTERM_MOD_NONE);
 void PressChar(Terminal& t, char32_t ch, VTermModifier mod = VTERM_MOD_NONE);
 
-// The text of a row (1 to 25) as UTF-8, all 80 cells, empty cells as blanks.
+// The text of a row (from 1) as UTF-8, all its cells, empty cells as blanks.
 std::string Row(const Terminal& t, int row);
 // The whole screen, rows joined by line ends: for failure messages.
 std::string ScreenDump(const Terminal& t);

@@ -180,8 +180,8 @@ void PrintTo(const Interruption& interruption, std::ostream* out) { *out << inte
 
 class ViewerInterrupted : public ::testing::TestWithParam<Interruption> {};
 
-// Ctrl-C (the PC's Ctrl-Break), SIGTERM and SIGHUP end the program at once with 130, and the
-// terminal is given back even so.
+// Ctrl-C (the PC's Ctrl-Break), Ctrl-\ (the shell's quit key), SIGTERM, SIGHUP and SIGQUIT end the
+// program at once with 130, and the terminal is given back even so.
 TEST_P(ViewerInterrupted, EndsWith130AndGivesTheTerminalBack) {
   Terminal t;
   StartProgram(t, "bookview");
@@ -196,8 +196,10 @@ TEST_P(ViewerInterrupted, EndsWith130AndGivesTheTerminalBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Interruptions, ViewerInterrupted,
-                         ::testing::Values(Interruption{"CtrlC", 0, "\x03"}, Interruption{"Sigterm", SIGTERM, nullptr},
-                                           Interruption{"Sighup", SIGHUP, nullptr}),
+                         ::testing::Values(Interruption{"CtrlC", 0, "\x03"}, Interruption{"CtrlBackslash", 0, "\x1c"},
+                                           Interruption{"Sigterm", SIGTERM, nullptr},
+                                           Interruption{"Sighup", SIGHUP, nullptr},
+                                           Interruption{"Sigquit", SIGQUIT, nullptr}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

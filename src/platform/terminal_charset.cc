@@ -1,0 +1,128 @@
+// The glyph table of the locale's character set, and the terminal's line-drawing set switched on
+// and off around the glyphs that need it.
+#include "platform/terminal_charset.h"
+
+#include <langinfo.h>
+#include <locale.h>
+
+#include <array>
+#include <cctype>
+#include <string>
+
+#include "platform/cp437.h"
+#include "platform/terminal_output.h"
+
+namespace platform::terminal::charset {
+
+namespace {
+
+// An ASCII character for every code, one cell wide as the glyph is: letters without their
+// accents, Greek as its Latin look-alike, "+ - |" for frames, "#" for shades and blocks.
+constexpr std::string_view kStandIns =
+    " oo*****#o#mfdd*><|!PS_|^v><L-^v"                                   // 00h-1Fh
+    " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_"  // 20h-5Fh
+    "`abcdefghijklmnopqrstuvwxyz{|}~^"                                   // 60h-7Fh
+    "CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounNao?--%%!<>"                   // 80h-AFh
+    "###|++++++|+++++++++-++++++++-++"                                   // B0h-CFh
+    "+++++++++++#####aBGpSsutFTOd8fen=+><||/~o..vn2# ";                  // D0h-FFh
+static_assert(kStandIns.size() == 256);
+
+// The line-drawing character (VT100's, as acsc names it) of each frame and shade, by code from
+// B0h to DFh; doubled lines as single ones. A blank: none.
+constexpr std::string_view kLineDrawing =
+    "aaaxuuukkuxkjjjk"   // B0h-BFh
+    "mvwtqnttmlvwtqnv"   // C0h-CFh
+    "vwwmmllnnjl0    ";  // D0h-DFh
+static_assert(kLineDrawing.size() == 0xE0 - 0xB0);
+
+Set current = Set::kUtf8;
+std::array<std::string, 256> glyphBytes;
+std::array<bool, 256> lineDrawing{};
+enum class Mode { kNormal, kLineDrawing };
+Mode mode = Mode::kNormal;  // as the terminal writes
+
+// The set's own character for the glyph; empty when the set has none.
+std::string Own(uint8_t code, Set set) {
+  if (set == Set::kUtf8) return std::string(cp437::ToUtf8(code));
+  const char32_t c = cp437::ToUnicode(code);
+  const char32_t limit = set == Set::kLatin1 ? 0x100 : 0x80;
+  if (c >= limit) return "";
+  return std::string(1, static_cast<char>(c));
+}
+
+// The terminal's line-drawing character for the code, from acsc; 0 when it has none.
+char TerminalLineDrawing(uint8_t code) {
+  if (code < 0xB0 || code >= 0xE0 || !output::Has(output::kEnterLineDrawing) ||
+      !output::Has(output::kExitLineDrawing)) {
+    return 0;
+  }
+  const char wanted = kLineDrawing[code - 0xB0];
+  const char* pairs = output::TerminfoString("acsc");
+  if (wanted == ' ' || pairs == nullptr) return 0;
+  for (const char* p = pairs; p[0] != '\0' && p[1] != '\0'; p += 2) {
+    if (p[0] == wanted) return p[1];
+  }
+  return 0;
+}
+
+}  // namespace
+
+Set FromCodeset(std::string_view codeset) {
+  std::string name;
+  for (const char c : codeset) {
+    if (std::isalnum(static_cast<unsigned char>(c))) name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  if (name == "UTF8") return Set::kUtf8;
+  if (name == "ISO88591" || name == "LATIN1") return Set::kLatin1;
+  return Set::kAscii;
+}
+
+Set OfLocale() {
+  if (setlocale(LC_CTYPE, "") == nullptr) return Set::kAscii;
+  const Set set = FromCodeset(nl_langinfo(CODESET));
+  setlocale(LC_CTYPE, "C");
+  return set;
+}
+
+void Init(Set set) {
+  current = set;
+  for (int code = 0; code < 256; ++code) {
+    std::string own = Own(static_cast<uint8_t>(code), set);
+    const char drawn = own.empty() ? TerminalLineDrawing(static_cast<uint8_t>(code)) : 0;
+    lineDrawing[code] = drawn != 0;
+    glyphBytes[code] = !own.empty() ? own : std::string(1, drawn != 0 ? drawn : kStandIns[code]);
+  }
+  mode = Mode::kNormal;
+}
+
+Set Current() { return current; }
+
+Glyph Of(uint8_t code) { return {glyphBytes[code], lineDrawing[code]}; }
+
+std::string_view TextOf(uint8_t code) {
+  return lineDrawing[code] ? kStandIns.substr(code, 1) : std::string_view(glyphBytes[code]);
+}
+
+void Put(const Glyph& glyph) {
+  const Mode wanted = glyph.lineDrawing ? Mode::kLineDrawing : Mode::kNormal;
+  if (mode != wanted) output::Put(glyph.lineDrawing ? output::kEnterLineDrawing : output::kExitLineDrawing);
+  mode = wanted;
+  output::Put(glyph.bytes);
+}
+
+void LeaveLineDrawing() {
+  if (mode == Mode::kLineDrawing) output::Put(output::kExitLineDrawing);
+  mode = Mode::kNormal;
+}
+
+void AfterReset() {
+  const std::string& exit = output::caps.plain[output::kExitLineDrawing];
+  if (!exit.empty() && output::caps.plain[output::kResetAttributes].find(exit) != std::string::npos) mode = Mode::kNormal;
+}
+
+int FromTyped(uint8_t byte) {
+  if (current != Set::kLatin1 || byte < 0xA0) return -1;
+  return cp437::FromUnicode(byte);
+}
+
+}  // namespace platform::terminal::charset

@@ -1,0 +1,43 @@
+// The characters that go to the terminal in the locale's character set: UTF-8, ISO-8859-1 or
+// ASCII (any other set is written as ASCII). A code page 437 character goes out as the set's own
+// where it has one, else frames and shades as the terminal's line-drawing set (acsc, smacs,
+// rmacs), else a readable ASCII stand-in ("+ - |" for frames, "#" for shades and blocks, "<" ">"
+// for the guillemets).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace platform::terminal::charset {
+
+enum class Set { kUtf8, kLatin1, kAscii };
+
+// The set that a name of nl_langinfo(CODESET) stands for.
+Set FromCodeset(std::string_view codeset);
+// The set of the locale that the environment names (LC_ALL, LC_CTYPE, LANG); the program's own
+// locale stays "C".
+Set OfLocale();
+
+// The glyphs for the set, on the terminal whose description output::caps holds.
+void Init(Set set);
+Set Current();
+
+struct Glyph {
+  std::string_view bytes;
+  bool lineDrawing;  // the bytes are of the terminal's line-drawing set
+};
+Glyph Of(uint8_t code);
+// The glyph as text on its own, without the line-drawing set: for the screen given to a program.
+std::string_view TextOf(uint8_t code);
+
+// Puts the glyph into the output, switching the line-drawing set on or off as it needs.
+void Put(const Glyph& glyph);
+// The terminal back in its normal set.
+void LeaveLineDrawing();
+// After sgr0, which may have put the normal set back.
+void AfterReset();
+
+// The code page 437 character for a typed byte of the set (128-255); -1 when it has none.
+int FromTyped(uint8_t byte);
+
+}  // namespace platform::terminal::charset
