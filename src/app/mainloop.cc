@@ -123,13 +123,19 @@ void RepeatSearch() {
   if (!search::state.searchText.empty()) search::FindText(true);
 }
 
+// Ctrl-L: the whole terminal painted again from the screen, whatever another program wrote over
+// it, and the search repeated.
+void RepaintAndRepeatSearch() {
+  dos::RepaintScreen();
+  RepeatSearch();
+}
+
 void SendText() {
-  if (document::PrintPermission() == 2) sendfile::SendToFile();
+  if (document::MaySendToFile()) sendfile::SendToFile();
 }
 
 void Print() {
-  const uint8_t permission = document::PrintPermission();
-  if (permission == 1 || permission == 2) print::PrintText();
+  if (document::MayPrint()) print::PrintText();
 }
 
 void Menu() {
@@ -249,7 +255,7 @@ constexpr std::array kExtendedCommands{
 // Ordinary keys after upper-casing. Q is not here: it ends the loop.
 constexpr std::array kOrdinaryCommands{
     KeyCommand{'I', info::ShowInfo},          KeyCommand{'F', NewSearch},
-    KeyCommand{'R', RepeatSearch},      KeyCommand{kCtrlL, RepeatSearch},
+    KeyCommand{'R', RepeatSearch},      KeyCommand{kCtrlL, RepaintAndRepeatSearch},
     KeyCommand{'T', SendText},          KeyCommand{'P', Print},
     KeyCommand{'M', Menu},              KeyCommand{'X', launcher::LauncherMenu},
     KeyCommand{'H', help::ShowHelp},          KeyCommand{'B', ToggleBlock},

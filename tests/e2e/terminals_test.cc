@@ -214,3 +214,20 @@ TEST(TerminalTypes, DumbIsRefusedWithWhatItLacksAndWhatToDo) {
 }
 
 }  // namespace
+
+// ---- Repaint ----------------------------------------------------------------------------------------
+
+// What another process writes over the viewer's screen stays until Ctrl-L, which paints everything
+// again (and repeats the search, of which there is none yet).
+TEST(TerminalRepaint, CtrlLPaintsOverWhatWasWrittenBehindTheViewersBack) {
+  Terminal t;
+  StartProgram(t, "formview", 25);
+  ASSERT_TRUE(e2e::WaitUntil(t, [&] { return Row(t, 25).find("<Q>uit") != std::string::npos; })) << ScreenDump(t);
+  e2e::DrainUntilQuiet(t, 100);
+  const std::string row = Row(t, 10);
+  const std::string stray = "\x1b[10;1HSTRAY OUTPUT OF ANOTHER PROGRAM";
+  vterm_input_write(t.vt, stray.data(), stray.size());
+  ASSERT_NE(Row(t, 10).find("STRAY"), std::string::npos);
+  e2e::Send(t, "\x0c");
+  EXPECT_TRUE(e2e::WaitUntil(t, [&] { return Row(t, 10) == row; })) << ScreenDump(t);
+}
