@@ -15,6 +15,7 @@
 #include "document/package.h"
 #include "platform/bios.h"
 #include "platform/dos.h"
+#include "platform/printer.h"
 #include "toolkit/input.h"
 #include "toolkit/screen.h"
 #include "view/page.h"
@@ -53,6 +54,7 @@ constexpr int kPageNumberWidth = 73;
 constexpr std::size_t kPageLengthCharacters = 8;
 
 constexpr std::string_view kNotReady = "Printer not ready";
+constexpr std::string_view kJobFailed = "The printout failed";
 constexpr std::string_view kKindQuestion =
     " <H>ewlett Packard laser compatible or <E>pson dot matrix compatible ? E ";
 constexpr std::string_view kKindAnswers = "\r\x1B" "EH";
@@ -238,10 +240,15 @@ void RedrawWithPrintingNotice() {
   ShowPrintingNotice();
 }
 
+// A message on the bottom row, with the bell.
+void Complain(std::string_view text) {
+  dos::Write(kBell);
+  status::ShowMessage(text);
+}
+
 void RunJob() {
   if (!PrinterReady()) {
-    dos::Write(kBell);
-    status::ShowMessage(kNotReady);
+    Complain(kNotReady);
     return;
   }
   const std::optional<PrinterKind> kind = AskPrinterKind();
@@ -256,6 +263,14 @@ void RunJob() {
   SetUpPrinterCommands(printerKind);
   resize::WhileRedrawing(RedrawWithPrintingNotice, [&chosen] { PrintJob(*chosen); });
   status::DrawStatusLine();
+}
+
+// A job that the printer did not take whole is told after it, with the bell: a spooler's own words
+// follow when it wrote any.
+void ReportFailedJob() {
+  const dos::PrinterJobResult result = dos::LastPrinterJob();
+  if (!result.failed) return;
+  Complain(result.detail.empty() ? std::string(kJobFailed) : std::string(kJobFailed) + ": " + result.detail);
 }
 
 }  // namespace
@@ -274,6 +289,7 @@ void InitPrint() {
 void PrintText() {
   RunJob();
   dos::PrinterEndJob();
+  ReportFailedJob();
 }
 
 bool PrinterReady() { return (bios::PrinterStatus() & kStatusMask) == bios::kPrinterReady; }

@@ -259,4 +259,19 @@ TEST_F(Printing, APrinterThatIsNotReadySaysSo) {
   }
 }
 
+TEST_F(Printing, AJobThePrinterDidNotTakeWholeIsToldAfterIt) {
+  const fs::path spooler = dir / "refuses";
+  std::ofstream(spooler) << "#!/bin/sh\ncat >/dev/null\necho 'lp: no such queue: office' >&2\nexit 1\n";
+  fs::permissions(spooler, fs::perms::owner_all);
+  StartNumbered(3);
+  ASSERT_TRUE(dos::ConfigurePrinter("command:" + spooler.string()));
+  PrintWhole('E');
+  const std::string message = "  The printout failed: lp: no such queue: office.  Press any key.  ";
+  EXPECT_EQ(headless::RowText(25).substr(0, message.size()), message);
+
+  StartNumbered(3);  // a good job stays silent
+  PrintWhole('E');
+  EXPECT_EQ(headless::RowText(25).substr(0, 4), " L: ");
+}
+
 }  // namespace

@@ -47,14 +47,20 @@ constexpr uint8_t kStatusLines = 0xF8;
 constexpr uint8_t kInvertedLines = 0x48;  // acknowledge and error are active low on the port
 constexpr uint8_t kNotBusy = 0x80;
 
+constexpr std::size_t kMaxErrorLine = 200;
+
 // The job under way: it begins with the first bytes that leave the buffer.
 struct Job {
   int fd = -1;
   pid_t spooler = -1;
-  bool dead = false;  // the target could not be reached, or stopped taking bytes
+  int spoolerErrors = -1;  // the read end of the spooler's standard error, never waited on
+  bool dead = false;       // the target could not be reached, or stopped taking bytes
+  bool began = false;
   std::string buffer;
+  std::string errors;      // what the spooler wrote on its standard error, up to its first line end
 };
 Job job;
+PrinterJobResult lastJob;
 // Spoolers that had not finished when their job ended; reaped later so none stays a zombie.
 std::vector<pid_t> unfinishedSpoolers;
 
@@ -79,6 +85,26 @@ int ElapsedMs(Clock::time_point since) {
   return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count());
 }
 
+// Takes what the spooler has written on its standard error without waiting, and keeps its first
+// line; the rest is read and dropped so that the spooler never blocks on a full pipe.
+void DrainSpoolerErrors() {
+  if (job.spoolerErrors < 0) return;
+  std::array<char, 512> chunk{};
+  for (;;) {
+    const ssize_t count = read(job.spoolerErrors, chunk.data(), chunk.size());
+    if (count <= 0) return;
+    if (job.errors.find('\n') == std::string::npos && job.errors.size() < kMaxErrorLine) {
+      job.errors.append(chunk.data(), std::min<std::size_t>(std::size_t(count), kMaxErrorLine - job.errors.size()));
+    }
+  }
+}
+
+std::string FirstLine(const std::string& text) {
+  std::string line = text.substr(0, text.find('\n'));
+  while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+  return line;
+}
+
 // Waits a little for room in the target. A target that cannot be polled says it has room at once;
 // then a short sleep keeps the retries from spinning.
 void WaitForRoom(int fd) {
@@ -100,6 +126,7 @@ bool SendAll(int fd, std::string_view bytes) {
     if (written < 0 && errno == EINTR) continue;
     if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
     if (ElapsedMs(lastProgress) >= printerStallLimitMs) return false;
+    DrainSpoolerErrors();
     WaitForRoom(fd);
   }
   return true;
@@ -114,26 +141,35 @@ int OpenFile() {
   return open(printerTarget.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
 }
 
-// Starts the spooler with a pipe on its standard input; its own output goes nowhere, so that it
-// cannot write over the viewer's screen. Gives the pipe's end to write to, or -1.
+// Starts the spooler with a pipe on its standard input and another on its standard error; its
+// output goes nowhere, so that it cannot write over the viewer's screen, and what it writes on its
+// standard error is kept for a failure's message. Gives the input pipe's end to write to, or -1.
 int StartSpooler() {
-  std::array<int, 2> pipeEnds{};
-  if (pipe2(pipeEnds.data(), O_CLOEXEC) != 0) return -1;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], STDIN_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-  const int failed = platform::child::Spawn(SpoolerPath(), printerTarget.command, &actions, job.spooler);
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipeEnds[0]);
-  if (failed != 0) {
-    job.spooler = -1;
-    close(pipeEnds[1]);
+  std::array<int, 2> input{}, errors{};
+  if (pipe2(input.data(), O_CLOEXEC) != 0) return -1;
+  if (pipe2(errors.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
+    close(input[0]);
+    close(input[1]);
     return -1;
   }
-  fcntl(pipeEnds[1], F_SETFL, fcntl(pipeEnds[1], F_GETFL) | O_NONBLOCK);
-  return pipeEnds[1];
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, errors[1], STDERR_FILENO);
+  const int failed = platform::child::Spawn(SpoolerPath(), printerTarget.command, &actions, job.spooler);
+  posix_spawn_file_actions_destroy(&actions);
+  close(input[0]);
+  close(errors[1]);
+  if (failed != 0) {
+    job.spooler = -1;
+    close(input[1]);
+    close(errors[0]);
+    return -1;
+  }
+  job.spoolerErrors = errors[0];
+  fcntl(input[1], F_SETFL, fcntl(input[1], F_GETFL) | O_NONBLOCK);
+  return input[1];
 }
 
 uint8_t Unreachable() { return kPrinterUnreachable; }
@@ -192,6 +228,7 @@ const TargetHandling& Handling() {
 
 // The job's target, opened when its first bytes go out; false when it cannot be reached.
 bool JobOpen() {
+  job.began = true;
   if (job.fd < 0 && !job.dead) {
     job.fd = Handling().open();
     job.dead = job.fd < 0;
@@ -203,16 +240,22 @@ void ReapUnfinishedSpoolers() {
   std::erase_if(unfinishedSpoolers, [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
 }
 
-// Waits up to spoolerEndWaitMs for the spooler to finish; one that takes longer runs on alone.
-void AwaitSpooler(pid_t pid) {
+// Waits up to spoolerEndWaitMs for the spooler to finish; one that takes longer runs on alone, and
+// counts as good. True when it ended with a failure status or by a signal.
+bool AwaitSpoolerFailure(pid_t pid) {
   const Clock::time_point start = Clock::now();
-  while (waitpid(pid, nullptr, WNOHANG) == 0) {
+  int status = 0;
+  pid_t ended = 0;
+  while ((ended = waitpid(pid, &status, WNOHANG)) == 0) {
+    DrainSpoolerErrors();
     if (ElapsedMs(start) >= spoolerEndWaitMs) {
       unfinishedSpoolers.push_back(pid);
-      return;
+      return false;
     }
     std::this_thread::sleep_for(kSpoolerPoll);
   }
+  DrainSpoolerErrors();
+  return ended == pid && !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 // A setting's target; false when the setting means nothing.
@@ -254,10 +297,14 @@ void PrinterFlush() {
 void PrinterEndJob() {
   PrinterFlush();
   if (job.fd >= 0) close(job.fd);
-  if (job.spooler > 0) AwaitSpooler(job.spooler);
+  const bool spoolerFailed = job.spooler > 0 && AwaitSpoolerFailure(job.spooler);
+  lastJob = job.began ? PrinterJobResult{job.dead || spoolerFailed, FirstLine(job.errors)} : PrinterJobResult{};
+  if (job.spoolerErrors >= 0) close(job.spoolerErrors);
   job = Job{};
   ReapUnfinishedSpoolers();
 }
+
+PrinterJobResult LastPrinterJob() { return lastJob; }
 
 bool ConfigurePrinter(std::string_view setting) {
   PrinterTarget target;
@@ -274,6 +321,7 @@ uint8_t PortStatusByte(uint8_t raw, bool usb) {
 
 void InitPrinter() {
   PrinterEndJob();
+  lastJob = {};
   printerTarget = {};
   printerStallLimitMs = kDefaultStallLimitMs;
   spoolerEndWaitMs = kDefaultSpoolerEndWaitMs;

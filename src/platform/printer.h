@@ -32,6 +32,16 @@ inline constexpr uint8_t kPrinterUnreachable = 0x08;  // busy, I/O error: what a
 inline constexpr int kDefaultStallLimitMs = 10000;
 inline constexpr int kDefaultSpoolerEndWaitMs = 2000;
 
+// How the last job ended: failed when the target stopped taking bytes or failed a write, when it
+// could not be reached, or when the spooler ended with a failure status (or by a signal); detail is
+// then the first line that the spooler wrote on its standard error, if it wrote one. A job whose
+// spooler was still running at the end of the wait counts as good, and so does a job of no bytes.
+struct PrinterJobResult {
+  bool failed = false;
+  std::string detail;
+};
+PrinterJobResult LastPrinterJob();
+
 // Takes a setting of VIEWER_PRINTER: "device:PATH" or a path under /dev, "command:PROGRAM ARGS"
 // (split at blanks, run without a shell), "file:PATH", or empty for no printer. Ends a job under
 // way first. Returns false, changing nothing, for a setting that means nothing.

@@ -172,4 +172,37 @@ TEST_F(PrinterChannel, AFileThatGoesAwayMidJobTakesNothingMore) {
   EXPECT_FALSE(fs::exists(sub));
 }
 
+// A spooler script in the test's folder: what it does after reading the job.
+std::string Spooler(const fs::path& dir, const std::string& name, const std::string& body) {
+  const fs::path path = dir / name;
+  std::ofstream(path) << "#!/bin/sh\ncat >/dev/null\n" << body << "\n";
+  fs::permissions(path, fs::perms::owner_all);
+  return path.string();
+}
+
+TEST_F(PrinterChannel, HowAJobEndedIsKeptUntilTheNextOne) {
+  struct Case {
+    std::string setting;
+    bool failed;
+    std::string detail;
+  };
+  for (const Case& c : {
+           Case{"command:" + Spooler(dir, "good", "exit 0"), false, ""},
+           Case{"command:" + Spooler(dir, "refuses", "echo 'lp: no such queue: office' >&2\necho more >&2\nexit 1"),
+                true, "lp: no such queue: office"},
+           Case{"command:" + Spooler(dir, "silent", "exit 3"), true, ""},
+           Case{"command:" + Spooler(dir, "killed", "kill -9 $$"), true, ""},
+           Case{"device:/dev/full", true, ""},
+           Case{"file:" + (dir / "fine.prn").string(), false, ""},
+       }) {
+    Configure(c.setting);
+    dos::PrinterWrite(JobBytes());
+    dos::PrinterEndJob();
+    EXPECT_EQ(dos::LastPrinterJob().failed, c.failed) << c.setting;
+    EXPECT_EQ(dos::LastPrinterJob().detail, c.detail) << c.setting;
+  }
+  dos::PrinterEndJob();  // a job of no bytes is no failure
+  EXPECT_FALSE(dos::LastPrinterJob().failed);
+}
+
 }  // namespace
