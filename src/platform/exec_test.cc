@@ -133,7 +133,9 @@ uint64_t LibrarysOwnSignals() {
 
 // The child starts with every signal at its default and none blocked, whatever the viewer has set.
 TEST_F(ProgramFiles, ARealChildStartsWithDefaultSignalsAndAnEmptyMask) {
-  const std::string prog = Script("signals", "cat /proc/$$/status > \"$0.out\"");
+  // The shell replaces itself with cat, so that what is read is the start state itself and not the
+  // shell's mask of the moment it forks.
+  const std::string prog = Script("signals", "exec cat /proc/self/status > \"$0.out\"");
   struct sigaction ignore{}, previousUsr1{};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGUSR1, &ignore, &previousUsr1);
