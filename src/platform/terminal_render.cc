@@ -123,6 +123,18 @@ void PutRun(const charset::Glyph& glyph, int count) {
   for (int i = 1; i < count; ++i) output::Put(glyph.bytes);
 }
 
+// A run that ends just before the last column: some terminals (those built on libvterm among
+// them) take a repeat that stops there for one that went past the last column and wrap the next
+// character, so such a run's last character is written as itself.
+void PutRunBefore(const charset::Glyph& glyph, int count, int end) {
+  if (count > 1 && end == kColumns - 1) {
+    PutRun(glyph, count - 1);
+    PutRun(glyph, 1);
+  } else {
+    PutRun(glyph, count);
+  }
+}
+
 // Writes the cells from..to-1 of the row at the cursor, which is at `from`.
 void WriteCells(int from, int to, const uint8_t* want) {
   for (int column = from; column < to;) {
@@ -131,7 +143,7 @@ void WriteCells(int from, int to, const uint8_t* want) {
     int end = column + 1;
     while (end < to && GlyphAt(want, end) == glyph && SamePen(StyleAt(want, end), style)) ++end;
     pen::Set(style);
-    PutRun(charset::Of(glyph), end - column);
+    PutRunBefore(charset::Of(glyph), end - column, end);
     cursor::Wrote(end - column);
     column = end;
   }

@@ -100,4 +100,21 @@ TEST_F(WrittenViewer, WhatThePackerRefusesLeavesNoFile) {
   EXPECT_EQ(files, 3u) << "no temporary file is left";
 }
 
+// The installed bookview, started with no HELP.DOC along PATH or in the current folder, finds the
+// help file where the install put it.
+TEST(InstalledViewer, ShowsItsFirstScreenAndFindsTheInstalledHelp) {
+  Terminal t;
+  ASSERT_TRUE(e2e::Start(t, VIEWER_INSTALL_DIR "/bin/bookview", {}, {"PATH=/usr/bin:/bin", "TERM=xterm-256color", "LANG=C.UTF-8"},
+                         "/"));
+  ASSERT_TRUE(Shows(t, "Select with arrow keys"));
+  e2e::Send(t, "c");
+  ASSERT_TRUE(Shows(t, "F1, <M>enu, <I>nfo")) << "the top row offers help";
+  e2e::Send(t, "h");
+  ASSERT_TRUE(Shows(t, "Sections:   + the next section"));
+  EXPECT_NE(Row(t, 1).find(" Help "), std::string::npos) << e2e::ScreenDump(t);
+  e2e::Send(t, " ");
+  e2e::Send(t, "q");
+  e2e::ExpectExitCode(t, 0);
+}
+
 }  // namespace
