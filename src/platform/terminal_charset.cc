@@ -5,6 +5,7 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <string>
@@ -35,19 +36,23 @@ constexpr std::string_view kLineDrawing =
     "vwwmmllnnjl0    ";  // D0h-DFh
 static_assert(kLineDrawing.size() == 0xE0 - 0xB0);
 
-Set current = Set::kUtf8;
+Set current = kUtf8;
 std::array<std::string, 256> glyphBytes;
 std::array<bool, 256> lineDrawing{};
 enum class Mode { kNormal, kLineDrawing };
 Mode mode = Mode::kNormal;  // as the terminal writes
 
+constexpr char32_t kFirstUpper = 0x80;
+
 // The set's own character for the glyph; empty when the set has none.
 std::string Own(uint8_t code, Set set) {
-  if (set == Set::kUtf8) return std::string(cp437::ToUtf8(code));
+  if (set.utf8) return std::string(cp437::ToUtf8(code));
   const char32_t c = cp437::ToUnicode(code);
-  const char32_t limit = set == Set::kLatin1 ? 0x100 : 0x80;
-  if (c >= limit) return "";
-  return std::string(1, static_cast<char>(c));
+  if (c < kFirstUpper) return std::string(1, static_cast<char>(c));
+  if (set.upper == nullptr) return "";
+  const auto found = std::ranges::find(*set.upper, c);
+  if (found == set.upper->end()) return "";
+  return std::string(1, static_cast<char>(kFirstUpper + (found - set.upper->begin())));
 }
 
 // The terminal's line-drawing character for the code, from acsc; 0 when it has none.
@@ -72,13 +77,13 @@ Set FromCodeset(std::string_view codeset) {
   for (const char c : codeset) {
     if (std::isalnum(static_cast<unsigned char>(c))) name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   }
-  if (name == "UTF8") return Set::kUtf8;
-  if (name == "ISO88591" || name == "LATIN1") return Set::kLatin1;
-  return Set::kAscii;
+  if (name == "UTF8") return kUtf8;
+  const auto found = std::ranges::find(charset_tables::kSets, std::string_view(name), &charset_tables::NamedSet::name);
+  return found == charset_tables::kSets.end() ? kAscii : Set{false, found->upper};
 }
 
 Set OfLocale() {
-  if (setlocale(LC_CTYPE, "") == nullptr) return Set::kAscii;
+  if (setlocale(LC_CTYPE, "") == nullptr) return kAscii;
   const Set set = FromCodeset(nl_langinfo(CODESET));
   setlocale(LC_CTYPE, "C");
   return set;
@@ -121,8 +126,9 @@ void AfterReset() {
 }
 
 int FromTyped(uint8_t byte) {
-  if (current != Set::kLatin1 || byte < 0xA0) return -1;
-  return cp437::FromUnicode(byte);
+  if (current.utf8 || current.upper == nullptr || byte < kFirstUpper) return -1;
+  const char32_t c = (*current.upper)[byte - kFirstUpper];
+  return c == 0 ? -1 : cp437::FromUnicode(c);
 }
 
 }  // namespace platform::terminal::charset

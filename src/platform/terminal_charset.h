@@ -1,6 +1,6 @@
-// The characters that go to the terminal in the locale's character set: UTF-8, ISO-8859-1 or
-// ASCII (any other set is written as ASCII). A code page 437 character goes out as the set's own
-// where it has one, else frames and shades as the terminal's line-drawing set (acsc, smacs,
+// The characters that go to the terminal in the locale's character set: UTF-8, or one of the
+// one-byte sets of platform/charset_tables.h (ISO-8859-x, the Windows and DOS code pages, KOI8),
+// any other set as ASCII. A code page 437 character goes out as the set's own where it has one, else frames and shades as the terminal's line-drawing set (acsc, smacs,
 // rmacs), else a readable ASCII stand-in ("+ - |" for frames, "#" for shades and blocks, "<" ">"
 // for the guillemets).
 #pragma once
@@ -8,9 +8,18 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/charset_tables.h"
+
 namespace platform::terminal::charset {
 
-enum class Set { kUtf8, kLatin1, kAscii };
+// UTF-8, or one byte a character: ASCII below 80h and above it the set's upper half (none: ASCII).
+struct Set {
+  bool utf8 = false;
+  const charset_tables::UpperHalf* upper = nullptr;
+  bool operator==(const Set&) const = default;
+};
+inline constexpr Set kUtf8{true, nullptr};
+inline constexpr Set kAscii{false, nullptr};
 
 // The set that a name of nl_langinfo(CODESET) stands for.
 Set FromCodeset(std::string_view codeset);

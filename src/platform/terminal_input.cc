@@ -173,7 +173,7 @@ void ReadInput() {
     if (bytes[i] == keys::kCtrlBreakChar || bytes[i] == kCtrlBackslash) dos::Terminate(dos::kBreakExitCode);
     if (bytes[i] == kCtrlZ) {
       stopRequested = 1;
-    } else if (bytes[i] >= 0x80 && charset::Current() != charset::Set::kUtf8) {
+    } else if (bytes[i] >= 0x80 && !charset::Current().utf8) {
       const int code = charset::FromTyped(bytes[i]);  // one byte a character: no decoding needed
       if (code > 0) keys::Push({static_cast<uint8_t>(code), 0});
     } else {

@@ -415,8 +415,8 @@ TEST(RendererInCharacterSets, CharactersAreTheSetsOwnOrLineDrawingOrAsciiStandIn
     terminal::charset::Set set;
     std::u32string shown;
   } cases[] = {
-      {"Latin1", terminal::charset::Set::kLatin1, U"A\u00e9\u250c\u2500\u2502\u2592\u00ab\u00bba#\u00a7o"},
-      {"Ascii", terminal::charset::Set::kAscii, U"Ae\u250c\u2500\u2502\u2592<>a#So"},
+      {"Latin1", terminal::charset::FromCodeset("ISO-8859-1"), U"A\u00e9\u250c\u2500\u2502\u2592\u00ab\u00bba#\u00a7o"},
+      {"Ascii", terminal::charset::kAscii, U"Ae\u250c\u2500\u2502\u2592<>a#So"},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(terminal_testing::UseTerminal("xterm-256color", kRows, 80, c.set));
@@ -425,11 +425,11 @@ TEST(RendererInCharacterSets, CharactersAreTheSetsOwnOrLineDrawingOrAsciiStandIn
     for (size_t i = 0; i < std::size(kCodes); ++i) screen.Put(3, int(i), kCodes[i], kText);
     screen.PresentTo(emulator);  // the set's bytes, which `shown` reads as that set's terminal
     Emulator shown;
-    shown.Feed(c.set == terminal::charset::Set::kLatin1 ? Latin1AsUtf8(screen.sent) : screen.sent);
+    shown.Feed(c.set == terminal::charset::FromCodeset("ISO-8859-1") ? Latin1AsUtf8(screen.sent) : screen.sent);
     for (size_t i = 0; i < std::size(kCodes); ++i) {
       EXPECT_EQ(uint32_t(shown.Cell(3, int(i)).chars[0]), uint32_t(c.shown[i])) << c.name << " code " << int(kCodes[i]);
     }
-    if (c.set == terminal::charset::Set::kAscii) {
+    if (c.set == terminal::charset::kAscii) {
       EXPECT_TRUE(std::ranges::none_of(screen.sent, [](char b) { return uint8_t(b) >= 0x80; })) << c.name;
     }
     terminal::output::bytes.clear();
@@ -440,3 +440,30 @@ TEST(RendererInCharacterSets, CharactersAreTheSetsOwnOrLineDrawingOrAsciiStandIn
 }
 
 }  // namespace
+
+// The one-byte sets of other locales: a character that the set has goes out as its own byte
+// (frames too, where the set has them), typed bytes come back as their code page 437 characters.
+TEST(RendererInCharacterSets, OtherOneByteSetsUseTheirOwnBytes) {
+  const struct {
+    const char* codeset;
+    uint8_t code;
+    std::string bytes;  // empty: not the set's own
+    int typed;          // the code that the byte typed gives back
+  } cases[] = {
+      {"ISO-8859-15", 0x82, "\xE9", 0x82}, {"ISO-8859-15", 0xCD, "", -1},   {"CP1252", 0x82, "\xE9", 0x82},
+      {"IBM866", 0xCD, "\xCD", 0xCD},      {"IBM866", 0xE0, "", -1},         {"KOI8-R", 0xC4, "\x80", 0xC4},
+      {"ANSI_X3.4-1968", 0x82, "", -1},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(terminal_testing::UseTerminal("xterm-256color", kRows, 80, terminal::charset::FromCodeset(c.codeset)));
+    const terminal::charset::Glyph glyph = terminal::charset::Of(c.code);
+    if (c.bytes.empty()) {
+      EXPECT_TRUE(glyph.lineDrawing || (glyph.bytes.size() == 1 && uint8_t(glyph.bytes[0]) < 0x80))
+          << c.codeset << " code " << int(c.code) << ": line drawing or a stand-in";
+    } else {
+      EXPECT_EQ(glyph.bytes, c.bytes) << c.codeset << " code " << int(c.code);
+      EXPECT_FALSE(glyph.lineDrawing) << c.codeset;
+      EXPECT_EQ(terminal::charset::FromTyped(uint8_t(c.bytes[0])), c.typed) << c.codeset;
+    }
+  }
+}

@@ -34,7 +34,7 @@ inline bool LoadDescription(const char* type) {
 // The terminal type's description loaded, on a screen of the given size, nothing sent yet.
 // False when the type is unknown.
 inline bool UseTerminal(const char* type, int rows = 25, int columns = 80,
-                        terminal::charset::Set set = terminal::charset::Set::kUtf8) {
+                        terminal::charset::Set set = terminal::charset::kUtf8) {
   if (!LoadDescription(type)) return false;
   terminal::output::Init();
   terminal::charset::Init(set);
