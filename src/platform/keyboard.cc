@@ -67,7 +67,11 @@ uint8_t ReadKey() {
     pendingScan.reset();
     return scan;
   }
-  if (!lookahead) {
+  if (lookahead) {
+    // A key taken by KeyAvailable may have come with a resize that its poll took in: the handler
+    // runs before the key is handed out, so that no command runs on the old row count.
+    bios::NoticeModeChange();
+  } else {
     TakeInput();
     while (!TakeQueuedKey()) WaitForInput();
   }

@@ -116,18 +116,17 @@ void CountChange() {
   rowsSeen = bios::ScreenRows();
 }
 
-TEST_F(Keyboard, AResizeRunsTheModeChangeHandlerInTheNextKeyWait) {
+TEST_F(Keyboard, AResizeRunsTheModeChangeHandlerBeforeTheNextKeyIsRead) {
   changes = 0;
   bios::SetModeChangeHandler(CountChange);
   headless::SetRows(50);
   headless::PushText("abc");
   EXPECT_TRUE(dos::KeyAvailable());  // the poll of long work redraws nothing
   EXPECT_EQ(changes, 0);
-  EXPECT_EQ(dos::ReadKey(), 'a');  // the key was already taken by KeyAvailable
-  EXPECT_EQ(changes, 0);
-  EXPECT_EQ(dos::ReadKey(), 'b');
+  EXPECT_EQ(dos::ReadKey(), 'a');  // taken by KeyAvailable with the resize: the handler comes first
   EXPECT_EQ(changes, 1);
   EXPECT_EQ(rowsSeen, 50);
+  EXPECT_EQ(dos::ReadKey(), 'b');
   dos::ReadKey();
   EXPECT_EQ(changes, 1);
 
