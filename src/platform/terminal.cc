@@ -112,8 +112,11 @@ void SetRawModes() {
   tcsetattr(STDIN_FILENO, TCSADRAIN, &modes);
 }
 
+// Once every byte of the reset has gone out; keys still on their way to the viewer are dropped, so
+// that an interrupt character among them cannot flush the reset from the terminal's queue or reach
+// the shell.
 void RestoreShellModes() {
-  if (shellModesKept) tcsetattr(STDIN_FILENO, TCSADRAIN, &shellModes);
+  if (shellModesKept) tcsetattr(STDIN_FILENO, TCSAFLUSH, &shellModes);
 }
 
 // The size from the terminal, else from its description; the cursor and scroll region not known.
