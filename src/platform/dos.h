@@ -71,7 +71,8 @@ std::string ProgramName();
 std::string ProgramFolder();
 // The value of a variable, name matched case-blind; empty when absent.
 std::string GetEnv(std::string_view name);
-// The first existing file (not a directory) called `name` in one of the directories of `dirList`
+// The first regular file called `name` (a link followed; not a directory, device or FIFO, which is
+// looked at without waiting for a writer) in one of the directories of `dirList`
 // (separated by ";" or by the platform's own ":"; an empty entry is the current directory), names
 // compared case-blind with the exact spelling first; empty when none. The result is the entry
 // joined with the file's own name ("./help.doc" for the current directory).
@@ -102,7 +103,14 @@ inline constexpr int kReadFault = 30;
 // ---- Text files --------------------------------------------------------------------------------
 // Every call reports failure through its result (0 or true is success), never by stopping.
 struct TextFile;
+// Only a regular file opens: a directory, a device or a FIFO gives 5 (access denied), and the open
+// never waits for a writer.
 TextFile* OpenRead(std::string_view path, int& ioResult);
+// The file counts as ending after this many more bytes (no limit at the open), so that a huge file
+// costs no more than what is read of it.
+inline constexpr uint64_t kNoReadLimit = UINT64_MAX;
+void LimitRead(TextFile* file, uint64_t bytes);
+inline constexpr std::size_t kMaxLineLength = 255;
 // Reads the next line, at most 255 characters (the rest of a longer line is dropped), without its
 // line end (LF or CR LF); a last line without one is read too, and a Ctrl-Z ends the file as on
 // DOS. Returns false at the end of the file or on a read error (ioResult tells which). I/O results

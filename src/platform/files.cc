@@ -26,6 +26,7 @@ std::function<void()> afterEachWrite;
 
 struct TextFile {
   std::FILE* stream;
+  uint64_t left = kNoReadLimit;  // bytes that may still be read
 };
 
 struct FilePlace {
@@ -45,7 +46,6 @@ struct BinaryFile {
 
 namespace {
 
-constexpr std::size_t kMaxLineLength = 255;
 constexpr int kEndOfFileMark = 0x1A;  // Ctrl-Z
 
 constexpr int kDiskReadError = 100;
@@ -66,28 +66,45 @@ constexpr std::array<ErrnoMapping, 9> kOpenErrors{{
     {ENOSPC, kDiskWriteError},
 }};
 
-bool IsDirectory(std::FILE* stream) {
-  struct stat st {};
-  return fstat(fileno(stream), &st) == 0 && S_ISDIR(st.st_mode);
+// The next character, without the stream's lock: the program has one thread, and the rest of a
+// line of megabytes is skipped four times faster. EOF once the limit is reached.
+int TakeChar(TextFile& file) {
+  if (file.left == 0) return EOF;
+  const int c = getc_unlocked(file.stream);
+  if (c != EOF) --file.left;
+  return c;
 }
 
-// The next character, without the stream's lock: the program has one thread, and the rest of a
-// line of megabytes is skipped four times faster.
-int TakeChar(std::FILE* stream) { return getc_unlocked(stream); }
-
 // The next character without taking it.
-int Peek(std::FILE* stream) {
-  const int c = TakeChar(stream);
-  if (c != EOF) std::ungetc(c, stream);
+int Peek(TextFile& file) {
+  const int c = TakeChar(file);
+  if (c == EOF) return c;
+  std::ungetc(c, file.stream);
+  ++file.left;
   return c;
 }
 
 // Takes the LF of a CR LF pair; a lone CR is an ordinary character.
-bool EndsLine(std::FILE* stream, int c) {
+bool EndsLine(TextFile& file, int c) {
   if (c == '\n') return true;
-  if (c != '\r' || Peek(stream) != '\n') return false;
-  TakeChar(stream);
+  if (c != '\r' || Peek(file) != '\n') return false;
+  TakeChar(file);
   return true;
+}
+
+// A regular file opened to read without waiting for a writer (a FIFO) or a device; -1 with errno
+// set otherwise (EACCES for what is no regular file).
+int OpenRegularFile(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    errno = EACCES;
+    return -1;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
 }
 
 }  // namespace
@@ -104,19 +121,26 @@ void InitFiles() {
   afterEachWrite = nullptr;
 }
 
+bool IsRegularFile(const std::string& path) {
+  const int fd = OpenRegularFile(path);
+  if (fd >= 0) close(fd);
+  return fd >= 0;
+}
+
 TextFile* OpenRead(std::string_view path, int& ioResult) {
-  std::FILE* stream = std::fopen(std::string(path).c_str(), "rb");
+  const int fd = OpenRegularFile(std::string(path));
+  std::FILE* stream = fd < 0 ? nullptr : fdopen(fd, "rb");
   if (stream == nullptr) {
     ioResult = ErrorOf(errno);
-    return nullptr;
-  }
-  if (IsDirectory(stream)) {
-    std::fclose(stream);
-    ioResult = kAccessDenied;
+    if (fd >= 0) close(fd);
     return nullptr;
   }
   ioResult = 0;
   return new TextFile{stream};
+}
+
+void LimitRead(TextFile* file, uint64_t bytes) {
+  if (file != nullptr) file->left = bytes;
 }
 
 bool ReadLine(TextFile* file, std::string& line, int& ioResult) {
@@ -129,9 +153,10 @@ bool ReadLine(TextFile* file, std::string& line, int& ioResult) {
     ioResult = std::ferror(file->stream) ? kDiskReadError : 0;
     return false;
   }
-  for (int c = TakeChar(file->stream); c != EOF && !EndsLine(file->stream, c); c = TakeChar(file->stream)) {
+  for (int c = TakeChar(*file); c != EOF && !EndsLine(*file, c); c = TakeChar(*file)) {
     if (c == kEndOfFileMark) {
       std::ungetc(c, file->stream);
+      ++file->left;
       break;
     }
     if (line.size() < kMaxLineLength) line += static_cast<char>(c);
@@ -142,7 +167,7 @@ bool ReadLine(TextFile* file, std::string& line, int& ioResult) {
 
 bool AtEnd(TextFile* file) {
   if (file == nullptr) return true;
-  const int c = Peek(file->stream);
+  const int c = Peek(*file);
   return c == EOF || c == kEndOfFileMark;
 }
 

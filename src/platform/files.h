@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace dos {
 
@@ -16,6 +17,10 @@ extern int64_t bytesBeforeWriteFault;
 extern std::function<void()> afterEachWrite;
 
 void InitFiles();  // no write fault, no hook
+
+// Whether the path names a regular file that can be opened to read (a link followed), looked at
+// without waiting for a writer: what the file search accepts.
+bool IsRegularFile(const std::string& path);
 
 // The DOS error code for an errno of a file operation (kAccessDenied for one without its own).
 int ErrorOf(int error);

@@ -1,5 +1,6 @@
 // Tests of reading text files line by line, and of binary files written beside the file they replace.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -123,6 +124,37 @@ TEST_F(TextFiles, LongLinesKeepTheirFirst255Characters) {
   const std::string longLine = std::string(255, 'a') + std::string(100, 'b');
   EXPECT_EQ(ReadAll(Write(longLine + "\r\nnext\n")), (Lines{std::string(255, 'a'), "next"}));
   EXPECT_EQ(ReadAll(Write(std::string(254, 'x') + "\r\n")), (Lines{std::string(254, 'x')}));
+}
+
+// Only a regular file opens, and a FIFO without a writer does not keep the open waiting.
+TEST_F(TextFiles, WhatIsNoRegularFileIsRefusedAtOnce) {
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
+  for (const std::string& path : {(dir / "fifo").string(), std::string("/dev/zero"), std::string("/dev/null")}) {
+    int ioResult = 0;
+    EXPECT_EQ(dos::OpenRead(path, ioResult), nullptr) << path;
+    EXPECT_EQ(ioResult, dos::kAccessDenied) << path;
+  }
+}
+
+// A limit makes the file end there, in the middle of a line too.
+TEST_F(TextFiles, ALimitEndsTheFileWhereItFalls) {
+  const struct {
+    uint64_t limit;
+    Lines lines;
+  } cases[] = {
+      {0, {}}, {2, {"on"}}, {4, {"one\r"}}, {5, {"one"}}, {8, {"one", "two"}}, {dos::kNoReadLimit, {"one", "two", "three"}},
+  };
+  const std::string path = Write("one\r\ntwo\nthree\n");
+  for (const auto& c : cases) {
+    int ioResult = -1;
+    dos::TextFile* file = dos::OpenRead(path, ioResult);
+    dos::LimitRead(file, c.limit);
+    Lines lines;
+    std::string line;
+    while (!dos::AtEnd(file) && dos::ReadLine(file, line, ioResult)) lines.push_back(line);
+    EXPECT_EQ(lines, c.lines) << c.limit;
+    dos::Close(file);
+  }
 }
 
 TEST_F(TextFiles, FailuresComeBackAsResults) {
