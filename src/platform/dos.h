@@ -163,7 +163,9 @@ void DiscardFile(BinaryFile* file);
 // ---- Printer device (the first parallel port, LPT1) ----------------------------------------------
 // Bytes go to the printer in order and unchanged, through a buffer of the channel (platform/printer.h).
 // Errors while sending are ignored; a target that stops taking bytes gets none for the rest of the
-// job. The first bytes after the end of a job begin the next one.
+// job, and so does one that takes nothing while the reader presses Esc (the Esc stays to be read).
+// Ctrl-C and the ending signals are answered at once while a target takes nothing. The first bytes
+// after the end of a job begin the next one.
 void PrinterWrite(std::string_view bytes);
 void PrinterFlush();   // what is buffered goes to the printer now
 void PrinterEndJob();  // flushes and ends the job: a spooler's job is handed over to be printed

@@ -3,6 +3,7 @@
 #include "platform/keyboard.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/bios.h"
@@ -20,6 +21,7 @@ namespace backend = platform::backend;
 namespace display = platform::display;
 
 constexpr int kWaitForever = -1;
+constexpr uint8_t kEsc = 0x1B;
 
 // Moves the next queued key into `lookahead`; false when the queue is empty.
 bool TakeQueuedKey() {
@@ -52,6 +54,23 @@ void InitKeyboard() {
   pendingScan.reset();
   keys::Clear();
   keys::ResetDecoder();
+}
+
+// Every queued key is taken and put back in order; a Ctrl-Break among them ends the program.
+bool EscDuringWait(bool take) {
+  backend::Poll(0);
+  bool esc = lookahead.has_value() && lookahead->ch == kEsc;
+  if (esc && take) lookahead.reset();
+  std::vector<keys::PcKey> queued;
+  keys::PcKey key;
+  while (keys::Pop(key)) {
+    if (key.ch == keys::kCtrlBreakChar) Terminate(kBreakExitCode);
+    const bool firstEsc = !esc && key.ch == kEsc;
+    esc = esc || firstEsc;
+    if (!(firstEsc && take)) queued.push_back(key);
+  }
+  for (const keys::PcKey& k : queued) keys::Push(k);
+  return esc;
 }
 
 bool KeyAvailable() {
