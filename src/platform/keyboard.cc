@@ -56,8 +56,10 @@ void InitKeyboard() {
   keys::ResetDecoder();
 }
 
+// The screen is shown as KeyAvailable shows it, so that what was drawn before the wait is seen.
 // Every queued key is taken and put back in order; a Ctrl-Break among them ends the program.
 bool EscDuringWait(bool take) {
+  display::PresentIfDue();
   backend::Poll(0);
   bool esc = lookahead.has_value() && lookahead->ch == kEsc;
   if (esc && take) lookahead.reset();
