@@ -18,6 +18,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using e2e::Interruption;
 using e2e::Row;
 using e2e::ScreenDump;
 using e2e::Shows;
@@ -86,22 +87,6 @@ void PrintToAStalledSpooler(Terminal& t, const Folder& folder) {
   ASSERT_NE(ScreenDump(t).find(kPrinting), std::string::npos) << "the job should be waiting";
 }
 
-struct Interruption {
-  const char* name;
-  int signal;         // sent to the program, or 0
-  const char* typed;  // typed on the keyboard, when no signal
-};
-
-void PrintTo(const Interruption& interruption, std::ostream* out) { *out << interruption.name; }
-
-void Interrupt(Terminal& t, const Interruption& how) {
-  if (how.signal != 0) {
-    ASSERT_EQ(kill(t.pid, how.signal), 0);
-  } else {
-    e2e::Send(t, how.typed);
-  }
-}
-
 class StalledSpooler : public ::testing::TestWithParam<Interruption> {};
 
 // The end asked for while the job waits ends the program at once, the terminal given back.
@@ -111,7 +96,7 @@ TEST_P(StalledSpooler, EndsTheProgramAtOnce) {
   PrintToAStalledSpooler(t, folder);
   if (HasFatalFailure()) return;
   const Clock::time_point asked = Clock::now();
-  Interrupt(t, GetParam());
+  e2e::Interrupt(t, GetParam());
   e2e::ExpectExitCode(t, 130);
   EXPECT_LT(MsSince(asked), kAnsweredWithinMs);
   e2e::ExpectTerminalGivenBack(t);
