@@ -305,6 +305,30 @@ TEST_F(SendToFile, TargetsThatOthersMayHavePrepared) {
        "shared/mine",
        {{'y'}},
        [](const fs::path& at) { EXPECT_EQ(Contents(at / "mine.txt"), kTwoLines); }},
+      {"a link that leads to no file yet",
+       false,
+       [](const fs::path& at) {
+         fs::create_directory(at / "real");
+         fs::create_symlink("real/new.txt", at / "link.txt");
+       },
+       "link.txt",
+       {},
+       [](const fs::path& at) {
+         EXPECT_EQ(Contents(at / "real" / "new.txt"), kTwoLines);
+         EXPECT_TRUE(fs::is_symlink(at / "link.txt"));
+       }},
+      {"links that lead to each other",
+       false,
+       [](const fs::path& at) {
+         fs::create_symlink("b", at / "a");
+         fs::create_symlink("a", at / "b");
+       },
+       "a",
+       {},
+       [](const fs::path& at) {
+         EXPECT_EQ(harness::Trimmed(25).substr(0, 34), "  Cannot create a.  Press any key.");
+         EXPECT_TRUE(fs::is_symlink(at / "a"));
+       }},
       {"our own set-user-ID file",
        false,
        [&](const fs::path& at) { setUserIdFile(at / "tool", geteuid()); },
