@@ -59,7 +59,9 @@ void Idle();
 void RepaintScreen();
 
 // ---- Time --------------------------------------------------------------------------------------
-void Pause(int milliseconds);  // hands the screen to the display first
+// Hands the screen to the display first; an end asked for meanwhile (a signal, Ctrl-C) ends the
+// program at once, and keys typed meanwhile stay to be read.
+void Pause(int milliseconds);
 
 // ---- Command line and environment ---------------------------------------------------------------
 int ParamCount();

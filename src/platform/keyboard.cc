@@ -22,6 +22,7 @@ namespace display = platform::display;
 
 constexpr int kWaitForever = -1;
 constexpr uint8_t kEsc = 0x1B;
+constexpr int kPauseSliceMs = 50;
 
 // Moves the next queued key into `lookahead`; false when the queue is empty.
 bool TakeQueuedKey() {
@@ -106,9 +107,14 @@ void Idle() {
   if (!KeyHeld() && keys::Empty()) WaitForInput();
 }
 
+// Sleeps in short slices and takes in what arrived after each, so that an end asked for (a signal,
+// Ctrl-C) ends the program within a slice; keys typed meanwhile wait in the queue.
 void Pause(int milliseconds) {
   display::Present();
-  backend::PauseMs(std::max(milliseconds, 0));
+  for (int left = std::max(milliseconds, 0); left > 0; left -= kPauseSliceMs) {
+    backend::PauseMs(std::min(left, kPauseSliceMs));
+    backend::Poll(0);
+  }
 }
 
 }  // namespace dos

@@ -1,6 +1,6 @@
-// The real program in a pseudo-terminal while it waits on something outside that does not answer:
-// a spooler that has stopped reading, a help file that is a FIFO or a device. Every wait answers
-// Esc and the ending signals at once; the bounds are generous, far below the limits of the waits.
+// The real program in a pseudo-terminal while it waits: on a spooler that has stopped reading, on
+// a help file that is a FIFO or a device, in its own pause. Every wait answers Esc and the ending
+// signals at once; the bounds are generous, far below the lengths of the waits.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -120,6 +120,25 @@ TEST(StalledSpooler, EscEndsTheJobAtOnce) {
   EXPECT_TRUE(Row(t, e2e::kRows).starts_with(" L: ")) << ScreenDump(t);
   e2e::Send(t, "q");
   e2e::ExpectExitCode(t, 0);
+}
+
+// The pause of 1.5 seconds that shows an unsuccessful search ends at once on SIGTERM.
+TEST(UnsuccessfulSearchPause, EndsAtOnceOnSigterm) {
+  Folder folder;
+  Terminal t;
+  StartViewer(t, VIEWER_BIN_DIR "/bookview", folder.path);
+  if (HasFatalFailure()) return;
+  e2e::Send(t, "f");
+  ASSERT_TRUE(Shows(t, "Text to find:"));
+  e2e::Send(t, "qqzzqq\r");
+  ASSERT_TRUE(Shows(t, "<G>lobal"));
+  e2e::Send(t, "g");
+  ASSERT_TRUE(Shows(t, "- Global search unsuccessful -"));
+  const Clock::time_point asked = Clock::now();
+  ASSERT_EQ(kill(t.pid, SIGTERM), 0);
+  e2e::ExpectExitCode(t, 130);
+  EXPECT_LT(MsSince(asked), 750) << "half the pause";
+  e2e::ExpectTerminalGivenBack(t);
 }
 
 // HELP.DOC in the current folder as a FIFO or as a link to an endless device: passed over, so H
