@@ -147,7 +147,8 @@ struct BinaryFile;
 // A new, empty file under a unique name beside the place (DOS's create temporary file), with the
 // permissions of the file there, or those of a new file when there is none, never with the
 // set-user-ID, set-group-ID or sticky bits. Until it is put in place or discarded, the end of the
-// program (Terminate) removes it. Null, with the I/O result, when it cannot be made.
+// program (Terminate) removes it and frees the handle. Null, with the I/O result, when it cannot
+// be made.
 BinaryFile* CreateTempFile(const FilePlace* place, int& ioResult);
 // Writes all the bytes, or writes what fits and gives kDiskWriteError.
 int WriteFile(BinaryFile* file, std::string_view bytes);

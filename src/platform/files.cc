@@ -262,11 +262,6 @@ std::string UniqueSuffix() {
   return digits.data();
 }
 
-void RemoveTemp(void* what) {
-  const auto* file = static_cast<const BinaryFile*>(what);
-  unlinkat(file->place.dir, file->name.c_str(), 0);
-}
-
 // Closes the file and frees it; its name is removed unless it is to be kept.
 void Release(BinaryFile* file, bool removeName) {
   DropExitUndo(file->exitUndo);
@@ -274,6 +269,13 @@ void Release(BinaryFile* file, bool removeName) {
   if (removeName) unlinkat(file->place.dir, file->name.c_str(), 0);
   close(file->place.dir);
   delete file;
+}
+
+// The undo at the end of the program, whose entry is free already.
+void RemoveTemp(void* what) {
+  auto* file = static_cast<BinaryFile*>(what);
+  file->exitUndo = kNoExitUndo;
+  Release(file, true);
 }
 
 // How many of `wanted` bytes the injected write fault lets through; counts them off.
