@@ -254,9 +254,12 @@ mode_t PermissionsFor(const FilePlace& place) {
   return 0666 & ~mask;
 }
 
+// Eight hexadecimal digits from the system's random source, else from the process and a count, so
+// that every try gives another name.
 std::string UniqueSuffix() {
+  static uint32_t made = 0;
   uint32_t number = 0;
-  if (getrandom(&number, sizeof number, 0) != sizeof number) number ^= static_cast<uint32_t>(getpid()) * 2654435761u;
+  if (getrandom(&number, sizeof number, 0) != sizeof number) number = static_cast<uint32_t>(getpid()) * 2654435761u + ++made;
   std::array<char, 9> digits{};
   std::snprintf(digits.data(), digits.size(), "%08x", number);
   return digits.data();
