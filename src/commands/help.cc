@@ -2,6 +2,8 @@
 // colon highlighted, until a key is pressed.
 #include "commands/help.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -45,8 +47,11 @@ void DrawHelpLine(std::string_view line, int row, Colours c) {
 }
 
 // Reads and shows the first R - 4 lines of the file; a read error ends the lines where it happens.
+// No more of the file is read than those lines at their longest with their line ends, so that a
+// huge or endless file costs nothing.
 void DrawHelpLines(dos::TextFile* file, Colours c) {
   const int maxLines = window::Rows() - kRowsAroundText;
+  dos::LimitRead(file, static_cast<uint64_t>(std::max(maxLines, 0)) * (dos::kMaxLineLength + 2));
   std::string line;
   int ioResult = 0;
   for (int n = 0; n < maxLines && !dos::AtEnd(file) && dos::ReadLine(file, line, ioResult); ++n) {

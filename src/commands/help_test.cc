@@ -3,6 +3,7 @@
 #include "commands/help.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -127,6 +128,17 @@ TEST_F(HelpTest, HugeFileWithoutLineEndsShowsItsFirst78Characters) {
   Press({Key{'H'}});
   EXPECT_EQ(headless::RowText(3), "\xb3" + std::string(78, 'm') + "\xb3");
   EXPECT_EQ(Columns(4, 2, 79), std::string(78, ' '));
+}
+
+// A help file of a terabyte without a line end (a sparse one): only the lines that fit are read.
+TEST_F(HelpTest, AnEndlessFileIsReadOnlyAsFarAsTheWindowShows) {
+  StartWithHelp("Keys: move\n");
+  ASSERT_EQ(truncate(path_.c_str(), off_t{1} << 40), 0);
+  Press({Key{'H'}});
+  EXPECT_EQ(Columns(3, 2, 11), "Keys: move");
+  EXPECT_EQ(Columns(4, 2, 79), std::string(78, '\0'));
+  EXPECT_EQ(Columns(5, 2, 79), std::string(78, ' '));
+  EXPECT_EQ(Columns(25, 33, 47), " Press any key ");
 }
 
 TEST_F(HelpTest, MonochromeWindowIsLightGreyWithYellowHighlights) {

@@ -1,5 +1,6 @@
 // Sending text to a file: the range and file-name questions, the overwrite question, and the
-// output lines written through a 1,024-byte buffer into a new file that replaces the old one.
+// output lines written through a 1,024-byte buffer into a new file that replaces the old one. The
+// name is resolved once, when it is given, into the place that every later step uses.
 #include "commands/sendfile.h"
 
 #include <algorithm>
@@ -35,6 +36,7 @@ constexpr std::string_view kOverwriteQuestion = " File already exists, Overwrite
 constexpr std::string_view kOverwriteAnswers = "\r\x1B" "NY";
 constexpr std::string_view kCannotCreate = "Cannot create ";
 constexpr std::string_view kWriteError = "File write error";
+constexpr std::string_view kOldTextKeptIn = ", old text kept in ";
 constexpr std::string_view kSendingNotice = " . . . sending text to ";
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kLeadingLines = "\r\n\r\n";
@@ -55,11 +57,12 @@ constexpr std::array<MarkupMark, 6> kMarkupMarks{{
 
 // The file being written: a new one beside the file it is meant for, with the output buffer.
 struct SendFile {
+  dos::FilePlace* place = nullptr;  // where the name given leads, found once
   dos::BinaryFile* file = nullptr;
-  std::string tempPath;
   std::array<char, kBufferBytes> buffer;
   std::size_t buffered = 0;
   int ioResult = 0;  // the first error; nothing more is written after it
+  std::string oldTextKeptIn;  // where the old text is when writing it over failed
 };
 SendFile out;
 
@@ -123,20 +126,17 @@ SendEnd WriteLines(const range::OutputRange& chosen) {
   return out.ioResult == 0 ? SendEnd::kDone : SendEnd::kWriteError;
 }
 
-// Closes the new file and puts it in the place of the file named; an error at either step is a
-// write error.
+// Puts the new file in the place of the file named; an error there is a write error.
 SendEnd Complete() {
-  const int closed = dos::CloseFile(out.file);
+  const int result = dos::PutInPlace(out.file, out.oldTextKeptIn);
   out.file = nullptr;
-  if (closed != 0 || dos::RenameFile(out.tempPath, sendFileName) != 0) return SendEnd::kWriteError;
-  return SendEnd::kDone;
+  return result == 0 ? SendEnd::kDone : SendEnd::kWriteError;
 }
 
-// Closes and removes the new file; the file named stays as it was.
+// Removes the new file; the file named stays as it was.
 void Discard() {
-  if (out.file != nullptr) dos::CloseFile(out.file);
+  dos::DiscardFile(out.file);
   out.file = nullptr;
-  dos::EraseFile(out.tempPath);
 }
 
 SendEnd Send(const range::OutputRange& chosen) {
@@ -156,18 +156,31 @@ bool AskFileName() {
   return endKey != kEsc;
 }
 
-// Whether the file named may be written: an empty name, a directory or a device never, an existing
-// file only when the reader agrees to overwrite it and it is not read-only. Says so when it may not.
+void ShowCannotCreate() { status::ShowMessage(std::string(kCannotCreate) + sendFileName); }
+
+// The place the name leads to, found now and used to the end of the command (one that a key wait
+// left open when the program ended there is closed first); says so when there is none.
+bool FindPlace() {
+  dos::CloseFilePlace(out.place);
+  out = SendFile{};
+  int ioResult = 0;
+  out.place = dos::FindFilePlace(sendFileName, ioResult);
+  if (out.place == nullptr) ShowCannotCreate();
+  return out.place != nullptr;
+}
+
+// Whether the place may be written: a directory or a device never, an existing file only when the
+// reader agrees to overwrite it and it is not read-only. Says so when it may not.
 bool MayWrite() {
   constexpr uint8_t kNoFile = dos::kDirectoryAttr | dos::kDeviceAttr;
   uint8_t attr = 0;
-  const bool exists = !sendFileName.empty() && dos::GetFileAttr(sendFileName, attr) == 0;
+  const bool exists = dos::GetFileAttr(out.place, attr) == 0;
   if (exists && (attr & kNoFile) == 0) {
     const uint8_t answer = question::AskOnBottomRow(kOverwriteQuestion, kOverwriteAnswers);
     if (answer == kEsc || answer == 'N') return false;
   }
-  if (sendFileName.empty() || (attr & (kNoFile | dos::kReadOnlyAttr)) != 0) {
-    status::ShowMessage(std::string(kCannotCreate) + sendFileName);
+  if ((attr & (kNoFile | dos::kReadOnlyAttr)) != 0) {
+    ShowCannotCreate();
     return false;
   }
   return true;
@@ -175,23 +188,13 @@ bool MayWrite() {
 
 bool CreateNewFile() {
   int ioResult = 0;
-  out = SendFile{};
-  out.file = dos::CreateTempFile(sendFileName, out.tempPath, ioResult);
-  if (out.file == nullptr) status::ShowMessage(std::string(kCannotCreate) + sendFileName);
+  out.file = dos::CreateTempFile(out.place, ioResult);
+  if (out.file == nullptr) ShowCannotCreate();
   return out.file != nullptr;
 }
 
-}  // namespace
-
-void InitSendFile() {
-  sendFileName.clear();
-  out = SendFile{};
-}
-
-void SendToFile() {
-  const std::optional<range::OutputRange> chosen = range::ChooseOutputRange();
-  if (!chosen || !AskFileName() || !MayWrite() || !CreateNewFile()) return;
-  switch (Send(*chosen)) {
+void ShowEnd(SendEnd end) {
+  switch (end) {
     case SendEnd::kDone:
       status::DrawStatusLine();
       break;
@@ -199,9 +202,26 @@ void SendToFile() {
       page::RedrawView();
       break;
     case SendEnd::kWriteError:
-      status::ShowMessage(kWriteError);
+      status::ShowMessage(out.oldTextKeptIn.empty() ? std::string(kWriteError)
+                                                    : std::string(kWriteError) + std::string(kOldTextKeptIn) + out.oldTextKeptIn);
       break;
   }
+}
+
+}  // namespace
+
+void InitSendFile() {
+  sendFileName.clear();
+  dos::CloseFilePlace(out.place);
+  out = SendFile{};
+}
+
+void SendToFile() {
+  const std::optional<range::OutputRange> chosen = range::ChooseOutputRange();
+  if (!chosen || !AskFileName() || !FindPlace()) return;
+  if (MayWrite() && CreateNewFile()) ShowEnd(Send(*chosen));
+  dos::CloseFilePlace(out.place);
+  out.place = nullptr;
 }
 
 }  // namespace sendfile

@@ -59,7 +59,9 @@ void Idle();
 void RepaintScreen();
 
 // ---- Time --------------------------------------------------------------------------------------
-void Pause(int milliseconds);  // hands the screen to the display first
+// Hands the screen to the display first; an end asked for meanwhile (a signal, Ctrl-C) ends the
+// program at once, and keys typed meanwhile stay to be read.
+void Pause(int milliseconds);
 
 // ---- Command line and environment ---------------------------------------------------------------
 int ParamCount();
@@ -71,7 +73,8 @@ std::string ProgramName();
 std::string ProgramFolder();
 // The value of a variable, name matched case-blind; empty when absent.
 std::string GetEnv(std::string_view name);
-// The first existing file (not a directory) called `name` in one of the directories of `dirList`
+// The first regular file called `name` (a link followed; not a directory, device or FIFO, which is
+// looked at without waiting for a writer) in one of the directories of `dirList`
 // (separated by ";" or by the platform's own ":"; an empty entry is the current directory), names
 // compared case-blind with the exact spelling first; empty when none. The result is the entry
 // joined with the file's own name ("./help.doc" for the current directory).
@@ -102,7 +105,14 @@ inline constexpr int kReadFault = 30;
 // ---- Text files --------------------------------------------------------------------------------
 // Every call reports failure through its result (0 or true is success), never by stopping.
 struct TextFile;
+// Only a regular file opens: a directory, a device or a FIFO gives 5 (access denied), and the open
+// never waits for a writer.
 TextFile* OpenRead(std::string_view path, int& ioResult);
+// The file counts as ending after this many more bytes (no limit at the open), so that a huge file
+// costs no more than what is read of it.
+inline constexpr uint64_t kNoReadLimit = UINT64_MAX;
+void LimitRead(TextFile* file, uint64_t bytes);
+inline constexpr std::size_t kMaxLineLength = 255;
 // Reads the next line, at most 255 characters (the rest of a longer line is dropped), without its
 // line end (LF or CR LF); a last line without one is read too, and a Ctrl-Z ends the file as on
 // DOS. Returns false at the end of the file or on a read error (ioResult tells which). I/O results
@@ -119,30 +129,46 @@ inline constexpr uint8_t kReadOnlyAttr = 0x01;
 inline constexpr uint8_t kDirectoryAttr = 0x10;
 inline constexpr uint8_t kDeviceAttr = 0x40;  // a device, pipe or socket: no file to replace
 inline constexpr int kDiskWriteError = 101;
-// The exists test (DOS's get file attributes): 0 and the attributes of what has that name, else
-// the I/O result (2 file not found, 3 path not found). A file that the program may not write, or
-// that nobody may write, counts as read-only.
-int GetFileAttr(std::string_view path, uint8_t& attr);
+// The place a file is written to: the directory that holds it, opened once, and the file's name in
+// it. A symbolic link at the name is followed when the place is found, and never again, so that a
+// link or a directory re-pointed afterwards changes nothing; in a directory that anybody may write
+// and that has the sticky bit, only a link of ours or of the directory's owner is followed (any
+// other gives kAccessDenied), as the system protects such links. A link that leads nowhere gives
+// the place it leads to; a name that cannot be a file (empty, ending in "/"), more than 40 links
+// in a row or a missing directory give their I/O result, and null.
+struct FilePlace;
+FilePlace* FindFilePlace(std::string_view path, int& ioResult);
+void CloseFilePlace(FilePlace* place);  // harmless for null
+// The exists test (DOS's get file attributes): 0 and the attributes of what is at the place, else
+// the I/O result (2 file not found). A file that the program may not write, or that nobody may
+// write, counts as read-only.
+int GetFileAttr(const FilePlace* place, uint8_t& attr);
 struct BinaryFile;
-// A new, empty file under a unique name in the directory that holds `path` (DOS's create temporary
-// file), with the permissions of the file at `path`, or those of a new file when there is none,
-// so that it can take that file's place. `tempPath` gets its name. Null, with the I/O result, when
-// it cannot be made (a missing or read-only directory, for example).
-BinaryFile* CreateTempFile(std::string_view path, std::string& tempPath, int& ioResult);
+// A new, empty file under a unique name beside the place (DOS's create temporary file), with the
+// permissions of the file there, or those of a new file when there is none, never with the
+// set-user-ID, set-group-ID or sticky bits. Until it is put in place or discarded, the end of the
+// program (Terminate) removes it and frees the handle. Null, with the I/O result, when it cannot
+// be made.
+BinaryFile* CreateTempFile(const FilePlace* place, int& ioResult);
 // Writes all the bytes, or writes what fits and gives kDiskWriteError.
 int WriteFile(BinaryFile* file, std::string_view bytes);
-// Closes the file once its bytes are on the disk; kDiskWriteError when they may not be there.
-// The file is closed and freed whatever the result.
-int CloseFile(BinaryFile* file);
-int EraseFile(std::string_view path);
-// Gives the file `from` the name `to` in one step: a file called `to` is replaced, never lost or
-// left half-written. When `to` is a symbolic link, the file that it leads to is replaced.
-int RenameFile(std::string_view from, std::string_view to);
+// Once its bytes are on the disk, the file takes the place of the file there in one step: a file
+// there is replaced, never lost or left half-written. Where that would change the file's owner or
+// break its other hard links, the bytes are written into that file instead: its old text is first
+// copied whole into a second file beside it, which is removed once the new text is in; when the
+// writing in place fails, that copy is kept and `oldTextKeptIn` names it (the folder as given, with
+// the links followed). A file written in place loses its set-user-ID and set-group-ID bits. 0 or
+// kDiskWriteError; the file is closed and freed whatever the result.
+int PutInPlace(BinaryFile* file, std::string& oldTextKeptIn);
+// Closes, removes and frees the file; harmless for null.
+void DiscardFile(BinaryFile* file);
 
 // ---- Printer device (the first parallel port, LPT1) ----------------------------------------------
 // Bytes go to the printer in order and unchanged, through a buffer of the channel (platform/printer.h).
 // Errors while sending are ignored; a target that stops taking bytes gets none for the rest of the
-// job. The first bytes after the end of a job begin the next one.
+// job, and so does one that takes nothing while the reader presses Esc (the Esc stays to be read).
+// Ctrl-C and the ending signals are answered at once while a target takes nothing. The first bytes
+// after the end of a job begin the next one.
 void PrinterWrite(std::string_view bytes);
 void PrinterFlush();   // what is buffered goes to the printer now
 void PrinterEndJob();  // flushes and ends the job: a spooler's job is handed over to be printed

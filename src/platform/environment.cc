@@ -10,6 +10,7 @@
 
 #include "platform/child.h"
 #include "platform/dos.h"
+#include "platform/files.h"
 
 namespace dos {
 
@@ -27,13 +28,6 @@ bool IsListSeparator(char c) { return c == ';' || c == ':'; }
 
 // Whether a file found by a search is the kind wanted.
 using Accept = bool (*)(const std::string& path);
-
-// Anything but a directory (a symbolic link followed).
-bool IsFileNotDirectory(const std::string& path) {
-  std::error_code ec;
-  const fs::file_status status = fs::status(path, ec);
-  return fs::exists(status) && !fs::is_directory(status);
-}
 
 // The accepted file called `name` in the directory, names compared case-blind: the exact spelling
 // when it is there, else the first of the other spellings in name order; empty when none.
@@ -124,7 +118,7 @@ std::string GetEnv(std::string_view name) {
 
 std::string FileSearch(std::string_view name, std::string_view dirList) {
   if (name.empty()) return {};
-  return SearchList(name, dirList, IsFileNotDirectory);
+  return SearchList(name, dirList, IsRegularFile);
 }
 
 std::string ProgramSearch(std::string_view name, std::string_view dirList) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -57,6 +58,18 @@ TEST_F(DirectoryTree, DirectoriesNeverMatch) {
   EXPECT_EQ(dos::FileSearch("HELP.DOC", Dir("holder") + ";" + root.string()), "");
   EXPECT_EQ(dos::FileSearch("lower", root.string()), "");
   EXPECT_EQ(dos::FileSearch("plain", root.string()), Dir("plain"));
+}
+
+// A FIFO or a device under the name (a link to /dev/zero) is passed over, and looking at it never
+// waits for a writer.
+TEST_F(DirectoryTree, OnlyRegularFilesCount) {
+  for (const char* dir : {"fifo", "device", "linked", "real"}) fs::create_directory(root / dir);
+  ASSERT_EQ(mkfifo((root / "fifo" / "HELP.DOC").c_str(), 0644), 0);
+  fs::create_symlink("/dev/zero", root / "device" / "HELP.DOC");
+  std::ofstream(root / "real" / "notes") << "text\n";
+  fs::create_symlink("../real/notes", root / "linked" / "HELP.DOC");
+  EXPECT_EQ(dos::FileSearch("HELP.DOC", Dir("fifo") + ";" + Dir("device")), "");
+  EXPECT_EQ(dos::FileSearch("HELP.DOC", Dir("fifo") + ";" + Dir("device") + ";" + Dir("linked")), Dir("linked/HELP.DOC"));
 }
 
 TEST_F(DirectoryTree, AnEmptyEntryIsTheCurrentDirectory) {

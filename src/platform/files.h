@@ -1,8 +1,10 @@
-// State of the file services: the write fault that the tests inject through the headless back end;
-// and their I/O results for the other services.
+// State of the file services: the write fault and the hook that the tests inject through the
+// headless back end; and their I/O results for the other services.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 namespace dos {
 
@@ -11,7 +13,14 @@ inline constexpr int64_t kNoWriteFault = -1;
 // writes never fail on purpose.
 extern int64_t bytesBeforeWriteFault;
 
-void InitFiles();  // no write fault
+// Called after every WriteFile, so that a test can change the file system while a file is written.
+extern std::function<void()> afterEachWrite;
+
+void InitFiles();  // no write fault, no hook
+
+// Whether the path names a regular file that can be opened to read (a link followed), looked at
+// without waiting for a writer: what the file search accepts.
+bool IsRegularFile(const std::string& path);
 
 // The DOS error code for an errno of a file operation (kAccessDenied for one without its own).
 int ErrorOf(int error);

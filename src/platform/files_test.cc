@@ -1,5 +1,6 @@
 // Tests of reading text files line by line, and of binary files written beside the file they replace.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -68,16 +69,35 @@ class BinaryFiles : public TextFiles {
     headless::Reset();
   }
 
-  // A new file beside `target` with the bytes written and closed, not yet in its place.
-  std::string Prepare(const fs::path& target, const std::string& bytes) {
-    std::string tempPath;
+  void TearDown() override { dos::CloseFilePlace(place); }
+
+  // The place of `target`, kept to the end of the test.
+  dos::FilePlace* Place(const fs::path& target) {
+    dos::CloseFilePlace(place);
     int ioResult = -1;
-    dos::BinaryFile* file = dos::CreateTempFile(target.string(), tempPath, ioResult);
+    place = dos::FindFilePlace(target.string(), ioResult);
+    EXPECT_EQ(ioResult, 0) << target;
+    return place;
+  }
+
+  // A new file at the place of `target` with the bytes written, not yet in its place.
+  dos::BinaryFile* Prepare(const fs::path& target, const std::string& bytes) {
+    int ioResult = -1;
+    dos::BinaryFile* file = dos::CreateTempFile(Place(target), ioResult);
     EXPECT_EQ(ioResult, 0);
     EXPECT_EQ(dos::WriteFile(file, bytes), 0);
-    EXPECT_EQ(dos::CloseFile(file), 0);
-    return tempPath;
+    return file;
   }
+
+  // The one file of the folder whose name is not `name`: the temporary one.
+  static fs::path TempBeside(const fs::path& folder, const std::string& name) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+      if (entry.path().filename() != name) return entry.path();
+    }
+    return {};
+  }
+
+  dos::FilePlace* place = nullptr;
 };
 
 using Lines = std::vector<std::string>;
@@ -104,6 +124,37 @@ TEST_F(TextFiles, LongLinesKeepTheirFirst255Characters) {
   const std::string longLine = std::string(255, 'a') + std::string(100, 'b');
   EXPECT_EQ(ReadAll(Write(longLine + "\r\nnext\n")), (Lines{std::string(255, 'a'), "next"}));
   EXPECT_EQ(ReadAll(Write(std::string(254, 'x') + "\r\n")), (Lines{std::string(254, 'x')}));
+}
+
+// Only a regular file opens, and a FIFO without a writer does not keep the open waiting.
+TEST_F(TextFiles, WhatIsNoRegularFileIsRefusedAtOnce) {
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
+  for (const std::string& path : {(dir / "fifo").string(), std::string("/dev/zero"), std::string("/dev/null")}) {
+    int ioResult = 0;
+    EXPECT_EQ(dos::OpenRead(path, ioResult), nullptr) << path;
+    EXPECT_EQ(ioResult, dos::kAccessDenied) << path;
+  }
+}
+
+// A limit makes the file end there, in the middle of a line too.
+TEST_F(TextFiles, ALimitEndsTheFileWhereItFalls) {
+  const struct {
+    uint64_t limit;
+    Lines lines;
+  } cases[] = {
+      {0, {}}, {2, {"on"}}, {4, {"one\r"}}, {5, {"one"}}, {8, {"one", "two"}}, {dos::kNoReadLimit, {"one", "two", "three"}},
+  };
+  const std::string path = Write("one\r\ntwo\nthree\n");
+  for (const auto& c : cases) {
+    int ioResult = -1;
+    dos::TextFile* file = dos::OpenRead(path, ioResult);
+    dos::LimitRead(file, c.limit);
+    Lines lines;
+    std::string line;
+    while (!dos::AtEnd(file) && dos::ReadLine(file, line, ioResult)) lines.push_back(line);
+    EXPECT_EQ(lines, c.lines) << c.limit;
+    dos::Close(file);
+  }
 }
 
 TEST_F(TextFiles, FailuresComeBackAsResults) {
@@ -143,7 +194,11 @@ TEST_F(BinaryFiles, TheExistsTestGivesTheAttributes) {
   };
   for (const auto& c : cases) {
     uint8_t attr = 0xFF;
-    EXPECT_EQ(dos::GetFileAttr(c.path.string(), attr), c.ioResult) << c.path;
+    int ioResult = -1;
+    dos::FilePlace* found = dos::FindFilePlace(c.path.string(), ioResult);
+    const int result = found == nullptr ? ioResult : dos::GetFileAttr(found, attr);
+    dos::CloseFilePlace(found);
+    EXPECT_EQ(result, c.ioResult) << c.path;
     if (c.ioResult == 0) {
       EXPECT_EQ(attr, c.attr) << c.path;
     }
@@ -154,11 +209,13 @@ TEST_F(BinaryFiles, ANewFileTakesTheOldOnesPlaceAndPermissionsOnlyWhenRenamed) {
   const fs::path target = dir / "report.txt";
   std::ofstream(target) << "old";
   fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  const std::string tempPath = Prepare(target, "new bytes");
-  EXPECT_EQ(fs::path(tempPath).parent_path(), dir);
+  dos::BinaryFile* file = Prepare(target, "new bytes");
+  const fs::path tempPath = TempBeside(dir, "report.txt");
   EXPECT_EQ(Contents(target), "old");
   EXPECT_EQ(fs::status(tempPath).permissions(), fs::status(target).permissions());
-  EXPECT_EQ(dos::RenameFile(tempPath, target.string()), 0);
+  std::string keptIn = "stale";
+  EXPECT_EQ(dos::PutInPlace(file, keptIn), 0);
+  EXPECT_EQ(keptIn, "");
   EXPECT_EQ(Contents(target), "new bytes");
   EXPECT_EQ(Names(dir), (std::vector<std::string>{"report.txt"}));
 }
@@ -167,36 +224,43 @@ TEST_F(BinaryFiles, ASymbolicLinkKeepsLeadingToTheReplacedFile) {
   fs::create_directory(dir / "real");
   std::ofstream(dir / "real" / "notes.txt") << "old";
   fs::create_symlink("real/notes.txt", dir / "link.txt");
-  const std::string tempPath = Prepare(dir / "link.txt", "new");
-  EXPECT_EQ(fs::path(tempPath).parent_path(), dir / "real");
-  EXPECT_EQ(dos::RenameFile(tempPath, (dir / "link.txt").string()), 0);
+  dos::BinaryFile* file = Prepare(dir / "link.txt", "new");
+  EXPECT_EQ(Names(dir / "real").size(), 2u);
+  std::string keptIn;
+  EXPECT_EQ(dos::PutInPlace(file, keptIn), 0);
   EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
+  EXPECT_EQ(Names(dir / "real"), (std::vector<std::string>{"notes.txt"}));
   EXPECT_EQ(Contents(dir / "real" / "notes.txt"), "new");
 }
 
 TEST_F(BinaryFiles, AFullDiskTakesWhatFitsAndThenFails) {
   headless::FailWritesAfter(5);
-  std::string tempPath;
   int ioResult = -1;
-  dos::BinaryFile* file = dos::CreateTempFile((dir / "full.txt").string(), tempPath, ioResult);
+  dos::BinaryFile* file = dos::CreateTempFile(Place(dir / "full.txt"), ioResult);
   EXPECT_EQ(dos::WriteFile(file, "0123"), 0);
   EXPECT_EQ(dos::WriteFile(file, "4567"), dos::kDiskWriteError);
   EXPECT_EQ(dos::WriteFile(file, "89"), dos::kDiskWriteError);
-  EXPECT_EQ(dos::CloseFile(file), 0);
-  EXPECT_EQ(Contents(tempPath), "01234");
+  EXPECT_EQ(Contents(TempBeside(dir, "")), "01234");
+  dos::DiscardFile(file);
+  EXPECT_TRUE(fs::is_empty(dir));
   headless::Reset();
   EXPECT_EQ(dos::bytesBeforeWriteFault, dos::kNoWriteFault);
 }
 
 TEST_F(BinaryFiles, FailuresComeBackAsResults) {
-  std::string tempPath;
+  std::ofstream(dir / "plain.txt") << "x";
   int ioResult = 0;
-  EXPECT_EQ(dos::CreateTempFile((dir / "missing" / "x.txt").string(), tempPath, ioResult), nullptr);
+  EXPECT_EQ(dos::FindFilePlace((dir / "missing" / "x.txt").string(), ioResult), nullptr);
   EXPECT_NE(ioResult, 0);
-  EXPECT_NE(dos::EraseFile((dir / "missing.txt").string()), 0);
-  EXPECT_NE(dos::RenameFile((dir / "missing.txt").string(), (dir / "x.txt").string()), 0);
+  for (const std::string name : {"", "plain.txt/", "plain.txt/x"}) {
+    ioResult = 0;
+    EXPECT_EQ(dos::FindFilePlace(name.empty() ? name : (dir / name).string(), ioResult), nullptr) << name;
+    EXPECT_NE(ioResult, 0) << name;
+  }
+  std::string keptIn;
   EXPECT_NE(dos::WriteFile(nullptr, "x"), 0);
-  EXPECT_NE(dos::CloseFile(nullptr), 0);
+  EXPECT_NE(dos::PutInPlace(nullptr, keptIn), 0);
+  dos::DiscardFile(nullptr);
 }
 
 }  // namespace

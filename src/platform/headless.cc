@@ -3,6 +3,7 @@
 #include "platform/headless.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include "platform/backend.h"
 #include "platform/bios.h"
@@ -67,6 +68,7 @@ int PendingKeys() {
 }
 
 void FailWritesAfter(int64_t bytes) { dos::bytesBeforeWriteFault = bytes; }
+void AfterEachFileWrite(std::function<void()> hook) { dos::afterEachWrite = std::move(hook); }
 
 uint64_t ClockMilliseconds() { return clockMs; }
 std::string StandardOutput() { return capturedOutput; }

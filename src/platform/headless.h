@@ -21,7 +21,7 @@ struct ScriptEnded {};
 
 // Puts the whole platform back to its start: text memories blank (20h in attribute 07h), cursor at
 // the top left and visible (underline 6..7), console window the whole screen in attribute 07h,
-// heap empty, key script empty, clock at 0, standard output empty, no write fault, no printer (a job
+// heap empty, key script empty, clock at 0, standard output empty, no write fault and no file-write hook, no printer (a job
 // under way is ended first), no exit procedure, no open handle, the default expanded memory with no
 // handle, no injected fault (platform/faults.h), the given adapter and video mode
 // (bios::kAdapterMode: the adapter's own), the given screen rows, no arguments, the display held
@@ -41,6 +41,9 @@ int PendingKeys();  // keys not yet read; an extended key counts once, and no mo
 // From now on dos::WriteFile puts only this many more bytes on the disk and then fails as on a
 // full disk (until the next Reset).
 void FailWritesAfter(int64_t bytes);
+// Runs the hook after every dos::WriteFile (until the next Reset), so that a test can change the
+// file system while a file is being written.
+void AfterEachFileWrite(std::function<void()> hook);
 
 uint64_t ClockMilliseconds();      // virtual time; Pause advances it
 // What reached standard output: text written while the display is held arrives when

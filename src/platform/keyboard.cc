@@ -3,6 +3,7 @@
 #include "platform/keyboard.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/bios.h"
@@ -20,6 +21,8 @@ namespace backend = platform::backend;
 namespace display = platform::display;
 
 constexpr int kWaitForever = -1;
+constexpr uint8_t kEsc = 0x1B;
+constexpr int kPauseSliceMs = 50;
 
 // Moves the next queued key into `lookahead`; false when the queue is empty.
 bool TakeQueuedKey() {
@@ -52,6 +55,25 @@ void InitKeyboard() {
   pendingScan.reset();
   keys::Clear();
   keys::ResetDecoder();
+}
+
+// The screen is shown as KeyAvailable shows it, so that what was drawn before the wait is seen.
+// Every queued key is taken and put back in order; a Ctrl-Break among them ends the program.
+bool EscDuringWait(bool take) {
+  display::PresentIfDue();
+  backend::Poll(0);
+  bool esc = lookahead.has_value() && lookahead->ch == kEsc;
+  if (esc && take) lookahead.reset();
+  std::vector<keys::PcKey> queued;
+  keys::PcKey key;
+  while (keys::Pop(key)) {
+    if (key.ch == keys::kCtrlBreakChar) Terminate(kBreakExitCode);
+    const bool firstEsc = !esc && key.ch == kEsc;
+    esc = esc || firstEsc;
+    if (!(firstEsc && take)) queued.push_back(key);
+  }
+  for (const keys::PcKey& k : queued) keys::Push(k);
+  return esc;
 }
 
 bool KeyAvailable() {
@@ -89,9 +111,14 @@ void Idle() {
   if (!KeyHeld() && keys::Empty()) WaitForInput();
 }
 
+// Sleeps in short slices and takes in what arrived after each, so that an end asked for (a signal,
+// Ctrl-C) ends the program within a slice; keys typed meanwhile wait in the queue.
 void Pause(int milliseconds) {
   display::Present();
-  backend::PauseMs(std::max(milliseconds, 0));
+  for (int left = std::max(milliseconds, 0); left > 0; left -= kPauseSliceMs) {
+    backend::PauseMs(std::min(left, kPauseSliceMs));
+    backend::Poll(0);
+  }
 }
 
 }  // namespace dos

@@ -23,6 +23,7 @@
 #include "platform/bios.h"
 #include "platform/child.h"
 #include "platform/dos.h"
+#include "platform/keyboard.h"
 
 namespace dos {
 
@@ -55,6 +56,7 @@ struct Job {
   pid_t spooler = -1;
   int spoolerErrors = -1;  // the read end of the spooler's standard error, never waited on
   bool dead = false;       // the target could not be reached, or stopped taking bytes
+  bool cancelled = false;  // the reader pressed Esc while the target took nothing
   bool began = false;
   std::string buffer;
   std::string errors;      // what the spooler wrote on its standard error, up to its first line end
@@ -112,7 +114,8 @@ void WaitForRoom(int fd) {
   if (poll(&watch, 1, kRoomWaitMs) > 0) std::this_thread::sleep_for(kBusyRetry);
 }
 
-// Every byte, or false once the target fails or takes nothing for printerStallLimitMs.
+// Every byte, or false once the target fails or takes nothing for printerStallLimitMs, or the
+// reader pressed Esc while it took nothing. An end asked for meanwhile ends the program at once.
 bool SendAll(int fd, std::string_view bytes) {
   const IgnoringSigpipe guard;
   Clock::time_point lastProgress = Clock::now();
@@ -126,6 +129,10 @@ bool SendAll(int fd, std::string_view bytes) {
     if (written < 0 && errno == EINTR) continue;
     if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
     if (ElapsedMs(lastProgress) >= printerStallLimitMs) return false;
+    if (EscDuringWait(false)) {
+      job.cancelled = true;
+      return false;
+    }
     DrainSpoolerErrors();
     WaitForRoom(fd);
   }
@@ -240,15 +247,16 @@ void ReapUnfinishedSpoolers() {
   std::erase_if(unfinishedSpoolers, [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
 }
 
-// Waits up to spoolerEndWaitMs for the spooler to finish; one that takes longer runs on alone, and
-// counts as good. True when it ended with a failure status or by a signal.
+// Waits up to spoolerEndWaitMs for the spooler to finish; one that takes longer, or that the reader
+// leaves with Esc, runs on alone, and counts as good. True when it ended with a failure status or
+// by a signal. An end asked for meanwhile ends the program at once.
 bool AwaitSpoolerFailure(pid_t pid) {
   const Clock::time_point start = Clock::now();
   int status = 0;
   pid_t ended = 0;
   while ((ended = waitpid(pid, &status, WNOHANG)) == 0) {
     DrainSpoolerErrors();
-    if (ElapsedMs(start) >= spoolerEndWaitMs) {
+    if (ElapsedMs(start) >= spoolerEndWaitMs || EscDuringWait(true)) {
       unfinishedSpoolers.push_back(pid);
       return false;
     }
@@ -256,6 +264,14 @@ bool AwaitSpoolerFailure(pid_t pid) {
   }
   DrainSpoolerErrors();
   return ended == pid && !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// The job's spooler, once its input is closed: a job that the reader cancelled leaves it running
+// on alone at once, and is no failure.
+bool SpoolerFailed() {
+  if (!job.cancelled) return AwaitSpoolerFailure(job.spooler);
+  unfinishedSpoolers.push_back(job.spooler);
+  return false;
 }
 
 // A setting's target; false when the setting means nothing.
@@ -297,8 +313,9 @@ void PrinterFlush() {
 void PrinterEndJob() {
   PrinterFlush();
   if (job.fd >= 0) close(job.fd);
-  const bool spoolerFailed = job.spooler > 0 && AwaitSpoolerFailure(job.spooler);
-  lastJob = job.began ? PrinterJobResult{job.dead || spoolerFailed, FirstLine(job.errors)} : PrinterJobResult{};
+  const bool spoolerFailed = job.spooler > 0 && SpoolerFailed();
+  lastJob = job.began ? PrinterJobResult{(job.dead && !job.cancelled) || spoolerFailed, FirstLine(job.errors)}
+                      : PrinterJobResult{};
   if (job.spoolerErrors >= 0) close(job.spoolerErrors);
   job = Job{};
   ReapUnfinishedSpoolers();

@@ -25,6 +25,8 @@ struct PrinterTarget {
 extern PrinterTarget printerTarget;
 // How long a job waits for a target that takes no bytes before it sends it nothing more, and how
 // long the end of a job waits for the spooler to finish before it leaves it running on its own.
+// Neither wait holds the program: every few milliseconds it looks at the keyboard and the signals,
+// so that an end asked for ends the program at once and an Esc ends the wait (platform/keyboard.h).
 extern int printerStallLimitMs;
 extern int spoolerEndWaitMs;
 
@@ -35,7 +37,8 @@ inline constexpr int kDefaultSpoolerEndWaitMs = 2000;
 // How the last job ended: failed when the target stopped taking bytes or failed a write, when it
 // could not be reached, or when the spooler ended with a failure status (or by a signal); detail is
 // then the first line that the spooler wrote on its standard error, if it wrote one. A job whose
-// spooler was still running at the end of the wait counts as good, and so does a job of no bytes.
+// spooler was still running at the end of the wait counts as good, and so does a job of no bytes
+// and one that the reader cancelled with Esc while the target took nothing.
 struct PrinterJobResult {
   bool failed = false;
   std::string detail;

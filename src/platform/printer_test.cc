@@ -160,6 +160,41 @@ TEST_F(PrinterChannel, ASpoolerThatEndsOrStopsReadingNeitherStopsNorHoldsTheView
   }
 }
 
+// A spooler that reads nothing, at the default stall limit of 10 seconds: an Esc waiting ends the
+// wait at once and stays for the program to read (the job is cancelled, no failure), and Ctrl-C
+// ends the program at once. The bound is generous: only a wait of the stall limit exceeds it.
+TEST_F(PrinterChannel, EscAndCtrlCAreAnsweredWhileASpoolerTakesNothing) {
+  const std::string bytes = JobBytes() + JobBytes();
+  const struct {
+    const char* what;
+    uint8_t key;
+    bool ends;
+  } cases[] = {{"Esc", 0x1B, false}, {"Ctrl-C", 0x03, true}};
+  for (const auto& c : cases) {
+    headless::Reset();
+    Configure("command:sleep 30");
+    headless::PushKey('x');
+    headless::PushKey(c.key);
+    const auto start = std::chrono::steady_clock::now();
+    bool ended = false;
+    try {
+      for (int k = 0; k < 4; ++k) dos::PrinterWrite(bytes);
+      dos::PrinterEndJob();
+    } catch (const headless::ProgramEnded& end) {
+      ended = end.exitCode == 130;
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.what;
+    EXPECT_EQ(ended, c.ends) << c.what;
+    if (!c.ends) {
+      EXPECT_EQ(headless::PendingKeys(), 2) << "the keys stay for the program";
+      EXPECT_FALSE(dos::LastPrinterJob().failed);
+    }
+    // The job that the end left under way is ended by the next reset: quickly.
+    dos::printerStallLimitMs = 100;
+    dos::spoolerEndWaitMs = 100;
+  }
+}
+
 TEST_F(PrinterChannel, AFileThatGoesAwayMidJobTakesNothingMore) {
   const fs::path sub = dir / "sub";
   fs::create_directory(sub);

@@ -1,6 +1,11 @@
 // Standard output around the held display, the chain of exit procedures, and the end of the program.
 #include "platform/program_end.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <utility>
+
 #include "platform/backend.h"
 #include "platform/display.h"
 #include "platform/dos.h"
@@ -17,6 +22,14 @@ namespace display = platform::display;
 
 ExitProc exitChainHead = nullptr;
 
+struct ExitUndo {
+  UndoProc undo = nullptr;  // null: a free entry
+  void* what = nullptr;
+  uint64_t made = 0;        // the order of registration
+};
+std::array<ExitUndo, kMaxExitUndos> exitUndos{};
+uint64_t undosMade = 0;
+
 void Emit(std::string_view text) { backend::StandardOutput(text.data(), static_cast<int>(text.size())); }
 
 // Each procedure is taken off the head before it runs, so one that ends the program itself (through
@@ -29,11 +42,34 @@ void RunExitProcedures() {
   }
 }
 
+// The last made first; each entry is freed before it runs, so that one that ends the program
+// itself runs once.
+void RunExitUndos() {
+  for (;;) {
+    const auto last = std::ranges::max_element(exitUndos, {}, &ExitUndo::made);
+    if (last->undo == nullptr) return;
+    const ExitUndo taken = std::exchange(*last, ExitUndo{});
+    taken.undo(taken.what);
+  }
+}
+
 }  // namespace
 
 void InitProgramEnd() {
   keptStandardOutput.clear();
   exitChainHead = nullptr;
+  exitUndos.fill(ExitUndo{});
+}
+
+int AddExitUndo(UndoProc undo, void* what) {
+  const auto free = std::ranges::find(exitUndos, nullptr, &ExitUndo::undo);
+  if (free == exitUndos.end()) return kNoExitUndo;
+  *free = ExitUndo{undo, what, ++undosMade};
+  return static_cast<int>(free - exitUndos.begin());
+}
+
+void DropExitUndo(int entry) {
+  if (entry >= 0 && entry < kMaxExitUndos) exitUndos[static_cast<std::size_t>(entry)] = ExitUndo{};
 }
 
 ExitProc ExitProcedure() { return exitChainHead; }
@@ -50,6 +86,7 @@ void WriteStandardOutput(std::string_view text) {
 
 void Terminate(int exitCode) {
   RunExitProcedures();
+  RunExitUndos();
   display::GiveBack();
   Emit(keptStandardOutput);
   keptStandardOutput.clear();

@@ -119,4 +119,33 @@ TEST_F(ExitProcedures, AResetEmptiesTheChain) {
   EXPECT_EQ(ran, "");
 }
 
+void Note(void* what) { ran += *static_cast<const std::string*>(what); }
+
+// What the platform made is undone after the exit procedures, the last made first, also on a heap
+// exhaustion; an entry dropped is not, and a freed entry is taken again in the order made.
+TEST_F(ExitProcedures, TheUndosOfWhatWasMadeRunAfterThemLastMadeFirst) {
+  static std::string first = "undo-first ", dropped = "dropped ", last = "undo-last ", reused = "undo-reused ";
+  Install(FirstExit, SecondExit);
+  dos::AddExitUndo(Note, &first);
+  const int drop = dos::AddExitUndo(Note, &dropped);
+  dos::AddExitUndo(Note, &last);
+  dos::DropExitUndo(drop);
+  dos::AddExitUndo(Note, &reused);
+  EXPECT_EQ(EndCode([] { dos::HeapAllocate(dos::HeapArenaSize() + 1); }), dos::kHeapExhaustedExitCode);
+  EXPECT_EQ(ran, "second first undo-reused undo-last undo-first ");
+  ran.clear();
+  EXPECT_EQ(EndCode([] { dos::Terminate(0); }), 0);
+  EXPECT_EQ(ran, "") << "each runs once";
+}
+
+TEST_F(ExitProcedures, TheUndoTableHasRoomForAFewAndSaysWhenFull) {
+  static std::string note = "x";
+  for (int i = 0; i < dos::kMaxExitUndos; ++i) EXPECT_NE(dos::AddExitUndo(Note, &note), dos::kNoExitUndo);
+  EXPECT_EQ(dos::AddExitUndo(Note, &note), dos::kNoExitUndo);
+  dos::DropExitUndo(dos::kNoExitUndo);
+  headless::Reset();
+  EXPECT_EQ(EndCode([] { dos::Terminate(0); }), 0);
+  EXPECT_EQ(ran, "") << "a reset forgets them";
+}
+
 }  // namespace

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "pty_terminal.h"
@@ -36,6 +38,23 @@ inline void ExpectExitCode(Terminal& t, int code) {
   ASSERT_TRUE(status) << "still running; the screen:\n" << ScreenDump(t);
   ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
   EXPECT_EQ(WEXITSTATUS(*status), code);
+}
+
+// A way to ask the program to end: a signal sent to it, or keys typed.
+struct Interruption {
+  const char* name;
+  int signal;          // sent to the program, or 0
+  const char* typed;   // typed on the keyboard, when no signal
+};
+
+inline void PrintTo(const Interruption& interruption, std::ostream* out) { *out << interruption.name; }
+
+inline void Interrupt(Terminal& t, const Interruption& how) {
+  if (how.signal != 0) {
+    ASSERT_EQ(kill(t.pid, how.signal), 0);
+  } else {
+    e2e::Send(t, how.typed);
+  }
 }
 
 }  // namespace e2e

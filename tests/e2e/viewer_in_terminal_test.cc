@@ -13,6 +13,7 @@ namespace {
 
 using e2e::ExpectExitCode;
 using e2e::ExpectTerminalGivenBack;
+using e2e::Interruption;
 using e2e::Row;
 using e2e::ScreenDump;
 using e2e::Shows;
@@ -170,14 +171,6 @@ TEST(ViewerInTerminal, InvalidColourNumberLeavesItsMessageOnTheNormalScreen) {
   EXPECT_NE(ScreenDump(t).find("Valid colours 0..18"), std::string::npos) << ScreenDump(t);
 }
 
-struct Interruption {
-  const char* name;
-  int signal;          // sent to the program, or 0
-  const char* typed;   // typed on the keyboard, when no signal
-};
-
-void PrintTo(const Interruption& interruption, std::ostream* out) { *out << interruption.name; }
-
 class ViewerInterrupted : public ::testing::TestWithParam<Interruption> {};
 
 // Ctrl-C (the PC's Ctrl-Break), Ctrl-\ (the shell's quit key), SIGTERM, SIGHUP and SIGQUIT end the
@@ -186,11 +179,7 @@ TEST_P(ViewerInterrupted, EndsWith130AndGivesTheTerminalBack) {
   Terminal t;
   StartProgram(t, "bookview");
   ASSERT_TRUE(Shows(t, kMenuHint));
-  if (GetParam().signal) {
-    ASSERT_EQ(kill(t.pid, GetParam().signal), 0);
-  } else {
-    e2e::Send(t, GetParam().typed);
-  }
+  e2e::Interrupt(t, GetParam());
   ExpectExitCode(t, 130);
   ExpectTerminalGivenBack(t);
 }
