@@ -318,11 +318,22 @@ TEST_F(ViewerPage, UpScrollsTheOtherWay) {
   EXPECT_LE(bytes, std::string("the line before").size() + 30);
 }
 
-TEST_F(ViewerPage, ARowOfOneCharacterIsSentAsOneCharacterRepeated) {
-  for (int column = 0; column < 80; ++column) screen.Put(5, column, 0xCD, 0x1F);  // 3 bytes in UTF-8 each
-  const size_t bytes = screen.PresentTo(emulator);
-  EXPECT_TRUE(ShowsScreen(emulator, screen, kRows, 80));
-  EXPECT_LE(bytes, 20u);
+// REP follows ASCII characters only, and only while the terminal may repeat at all.
+TEST_F(ViewerPage, ARowOfOneAsciiCharacterIsSentAsOneCharacterRepeated) {
+  const struct {
+    uint8_t ch;
+    bool repeatAllowed;
+    bool repeated;
+  } cases[] = {{'-', true, true}, {0xCD, true, false}, {0xB0, true, false}, {'-', false, false}};
+  for (const auto& c : cases) {
+    terminal::output::caps.repeat = c.repeatAllowed;
+    for (int column = 0; column < 80; ++column) screen.Put(5, column, c.ch, 0x1F);
+    screen.PresentTo(emulator);
+    EXPECT_TRUE(ShowsScreen(emulator, screen, kRows, 80)) << int(c.ch);
+    EXPECT_EQ(screen.sent.find("\x1b[79b") != std::string::npos, c.repeated) << int(c.ch) << Printable(screen.sent);
+    screen.Fill(5, 5, ' ', kText);
+    screen.PresentTo(emulator);
+  }
 }
 
 TEST_F(ViewerPage, AShorterLineIsErasedToItsEnd) {
