@@ -318,11 +318,11 @@ void ApplyScroll(const backend::Scroll& scroll, const uint8_t* cells, int rows) 
   }
   const int freed = scroll.lines > 0 ? scroll.bottom - count + 1 : scroll.top;
   const bool erasedAsFill = ErasesAs(styles[scroll.fill]) && KeepsBlanks(cells, freed, count, scroll.fill);
-  // The rows that come free take the pen's background where the terminal has bce; beyond the 80
-  // columns that must be the terminal's own.
+  // The rows that come free take the pen's background where the terminal has bce (and where it
+  // claims not to, some do); beyond the 80 columns that must be the terminal's own.
   if (erasedAsFill) {
     pen::Set(styles[scroll.fill]);
-  } else if (output::caps.backgroundErase && cursor::columns > kColumns) {
+  } else if (cursor::columns > kColumns) {
     pen::Set(kTerminalsOwn);
   }
   if (!ScrollTerminal(scroll.top, scroll.bottom, scroll.lines)) {

@@ -254,6 +254,8 @@ constexpr TerminalCase kTerminalCases[] = {
     {"Xterm256BrightBackgrounds", "xterm-256color", 25, 80, true, false},
     {"Xterm256Mode7", "xterm-256color", 25, 80, false, true},
     {"XtermWideAndTall", "xterm-256color", 30, 100, false, false},
+    {"Xterm200x60Mode7", "xterm-256color", 60, 200, false, true},
+    {"ScreenWideAndTall", "screen", 43, 132, false, false},
     {"Xterm8", "xterm", 25, 80, true, false},
     {"Vt100", "vt100", 25, 80, false, false},
     {"Linux", "linux", 25, 80, false, false},
@@ -399,6 +401,78 @@ TEST_F(ViewerPage, CursorShapeFollowsTheFrame) {
   screen.PresentTo(emulator);
   EXPECT_FALSE(emulator.cursorVisible);
 }
+
+// ---- Erasing what is blank ---------------------------------------------------------------------------
+
+// A screen full of text in the attribute (read as mode 7 reads it where `monochrome`: the
+// terminal's own colours), presented to a terminal of the type and size; then the change, whose
+// bytes must contain `wanted` and none of `unwanted`, and leave the screen exact.
+struct EraseCase {
+  const char* name;
+  const char* type;
+  int columns;
+  uint8_t attr;
+  bool monochrome;
+  void (*change)(Screen&, uint8_t attr);
+  std::vector<std::string> wanted;
+  std::vector<std::string> unwanted;
+};
+
+void PrintTo(const EraseCase& c, std::ostream* out) { *out << c.name; }
+
+void ShortenRow(Screen& s, uint8_t attr) {
+  s.Fill(3, 3, ' ', attr);
+  s.Write(3, 0, "short", attr);
+}
+void BlankBottomRows(Screen& s, uint8_t attr) { s.Fill(10, kRows - 1, ' ', attr); }
+void BlankAllButTheTopRow(Screen& s, uint8_t attr) {
+  s.Fill(0, kRows - 1, ' ', attr);
+  s.Write(0, 1, "Manual", attr);
+}
+
+constexpr uint8_t kBlueText = 0x17;
+
+const EraseCase kEraseCases[] = {
+    // EL where what it leaves beyond the 80 columns is right; else ECH over the tail alone.
+    {"TailOwnBackground", "xterm-256color", 80, kText, true, ShortenRow, {"\x1b[4Hshort\x1b[K"}, {}},
+    {"TailColouredWithBce", "xterm-256color", 80, kBlueText, false, ShortenRow, {"\x1b[4Hshort\x1b[K"}, {"X"}},
+    {"TailOwnBackgroundWide", "xterm-256color", 132, kText, true, ShortenRow, {"\x1b[4Hshort\x1b[K"}, {}},
+    {"TailColouredWide", "xterm-256color", 132, kBlueText, false, ShortenRow, {"\x1b[4Hshort\x1b[75X"}, {"\x1b[K"}},
+    // Without bce an erase leaves the terminal's own background: coloured blanks are written.
+    {"TailOwnBackgroundWithoutBce", "screen", 80, kText, true, ShortenRow, {"\x1b[4Hshort\x1b[K"}, {}},
+    {"TailColouredWithoutBce", "screen", 80, kBlueText, false, ShortenRow, {std::string(75, ' ')}, {"\x1b[K", "X"}},
+    // One ED for the blank rows at the bottom where what it leaves beyond the 80 columns is right.
+    {"BottomRows", "xterm-256color", 80, kText, false, BlankBottomRows, {"\x1b[11H\x1b[J"}, {"\x1b[K"}},
+    {"BottomRowsOwnBackgroundWide", "xterm-256color", 200, kText, true, BlankBottomRows, {"\x1b[11H\x1b[J"}, {"\x1b[K"}},
+    {"BottomRowsColouredWide", "xterm-256color", 200, kBlueText, false, BlankBottomRows, {"\x1b[11H\x1b[80X\n"},
+     {"\x1b[J"}},
+    // A screen that is mostly blank: cleared, then what is not blank written.
+    {"MostlyBlank", "xterm-256color", 80, kText, false, BlankAllButTheTopRow, {"\x1b[H\x1b[2J Manual"}, {"\x1b[K"}},
+    {"MostlyBlankOwnBackgroundWide", "xterm-256color", 132, kText, true, BlankAllButTheTopRow,
+     {"\x1b[H\x1b[2J Manual"}, {}},
+    {"MostlyBlankWithoutBce", "screen", 80, kBlueText, false, BlankAllButTheTopRow, {},
+     {"\x1b[2J", "\x1b[J", "\x1b[K"}},
+};
+
+class BlankErased : public ::testing::TestWithParam<EraseCase> {};
+
+TEST_P(BlankErased, ByTheCheapestCorrectWay) {
+  const EraseCase& c = GetParam();
+  ASSERT_TRUE(terminal_testing::UseTerminal(c.type, kRows, c.columns));
+  Emulator emulator(kRows, c.columns);
+  Screen screen;
+  screen.monochrome = c.monochrome;
+  screen.Fill(0, kRows - 1, 'x', c.attr);
+  screen.PresentTo(emulator);
+  c.change(screen, c.attr);
+  screen.PresentTo(emulator);
+  EXPECT_TRUE(ShowsScreen(emulator, screen, kRows, c.columns));
+  for (const std::string& bytes : c.wanted) EXPECT_NE(screen.sent.find(bytes), std::string::npos) << Printable(screen.sent);
+  for (const std::string& bytes : c.unwanted) EXPECT_EQ(screen.sent.find(bytes), std::string::npos) << Printable(screen.sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BlankErased, ::testing::ValuesIn(kEraseCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Character sets other than UTF-8 --------------------------------------------------------------
 
