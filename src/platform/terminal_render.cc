@@ -115,26 +115,34 @@ bool BlankRow(const uint8_t* cells, const CellStyle& style) {
 
 // How a row's blank tail is erased: to the line's end, or the tail's cells alone.
 struct TailErase {
-  int from = kColumns;  // kColumns: written, not erased
-  output::Piece bytes;
+  int from = kColumns;       // its first changed cell; kColumns: written, not erased
+  int blankFrom = kColumns;  // its first cell: the erase may start anywhere from here to `from`
+  bool toLineEnd = false;
 };
 
-// The cheapest erase of the row's blank tail from its first changed cell: EL where what it leaves
-// beyond the 80 columns is right, else ECH; none where the blanks are no longer.
+// The bytes of the erase from the column to the row's end.
+output::Piece EraseBytes(const TailErase& erase, int column) {
+  output::Piece bytes;
+  if (erase.toLineEnd) {
+    bytes.Add(output::caps.plain[output::kClearToLineEnd]);
+  } else {
+    output::Add(bytes, output::kEraseCharacters, kColumns - column);
+  }
+  return bytes;
+}
+
+// The cheapest erase of the row's blank tail: EL where what it leaves beyond the 80 columns is
+// right, else ECH; none where writing the changed blanks is no longer.
 TailErase ChooseTailErase(const uint8_t* want, const std::array<bool, kColumns>& changed) {
   const CellStyle& style = StyleAt(want, kColumns - 1);
   TailErase erase;
+  erase.toLineEnd = output::Has(output::kClearToLineEnd) && ErasesAs(style);
+  if (!erase.toLineEnd && !(output::Has(output::kEraseCharacters) && ErasesInPlaceAs(style))) return {};
   int from = kColumns;
   while (from > 0 && BlankIn(want, from - 1, style)) --from;
+  erase.blankFrom = from;
   while (from < kColumns && !changed[from]) ++from;
-  const int blanks = kColumns - from;
-  if (blanks == 0) return erase;
-  if (output::Has(output::kClearToLineEnd) && ErasesAs(style)) {
-    erase.bytes.Add(output::caps.plain[output::kClearToLineEnd]);
-  } else if (!ErasesInPlaceAs(style) || !output::Add(erase.bytes, output::kEraseCharacters, blanks)) {
-    return erase;
-  }
-  if (erase.bytes.length >= blanks) return {};
+  if (from == kColumns || EraseBytes(erase, from).length >= kColumns - from) return {};
   erase.from = from;
   return erase;
 }
@@ -192,6 +200,16 @@ void Reach(int row, int column, const uint8_t* want) {
   }
 }
 
+// Erases the tail from where the move and the erase together are shortest: its first changed
+// cell, or its first cell.
+void PutTailErase(int row, const TailErase& erase, const uint8_t* want) {
+  const auto cost = [&](int column) { return cursor::Path(row, column).length + EraseBytes(erase, column).length; };
+  const int column = cost(erase.blankFrom) <= cost(erase.from) ? erase.blankFrom : erase.from;
+  Reach(row, column, want);
+  pen::Set(StyleAt(want, column));
+  output::Put(EraseBytes(erase, column).View());
+}
+
 void RenderRow(int row, const uint8_t* want) {
   uint8_t* had = shown.data() + row * kRowBytes;
   std::array<bool, kColumns> changed;
@@ -216,11 +234,7 @@ void RenderRow(int row, const uint8_t* want) {
     WriteCells(column, end, want);
     column = end;
   }
-  if (eraseFrom < kColumns) {
-    Reach(row, eraseFrom, want);
-    pen::Set(StyleAt(want, eraseFrom));
-    output::Put(erase.bytes.View());
-  }
+  if (eraseFrom < kColumns) PutTailErase(row, erase, want);
   std::memcpy(had, want, skipLast ? kRowBytes - 2 : kRowBytes);
   stale[row] = false;
 }
