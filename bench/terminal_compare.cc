@@ -167,6 +167,16 @@ double CpuNs(pid_t pid) {
   return ticks * 1e9 / double(sysconf(_SC_CLK_TCK));
 }
 
+// The process's peak resident memory so far in kB (VmHWM): after its exec, unlike wait4's figure,
+// which counts the benchmark's own pages of the fork before it.
+double PeakKb(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6));
+  }
+  return 0;
+}
+
 // Waits for the answer to a key: its first bytes, then silence. Returns the bytes.
 size_t AwaitResponse(e2e::Terminal& t) {
   const size_t before = t.transcript.size();
@@ -308,14 +318,15 @@ int FloorBytes(const Screen& before, const Screen& after) {
 
 // ---- The measurements --------------------------------------------------------------------------------
 
-// One iteration: start, wait for the first screen, quit; the CPU and peak memory of the whole run
-// from wait4.
+// One iteration: start, wait for the first screen, quit; the CPU of the whole run from wait4, the
+// peak memory at the first screen.
 void BM_StartToFirstScreen(benchmark::State& state, const Program& p, const Setting& setting) {
   Figures f;
   for (auto _ : state) {
     e2e::Terminal t;
     if (!StartToFirstScreen(t, p, setting.size)) return Fail(state, t, "no first screen");
     const size_t bytes = t.transcript.size();
+    f.peakKb = std::max(f.peakKb, PeakKb(t.pid));
     e2e::Send(t, "q");
     if (!e2e::WaitForExit(t)) return Fail(state, t, "did not quit");
     const double ns = (t.usage.ru_utime.tv_sec + t.usage.ru_stime.tv_sec) * 1e9 +
@@ -323,7 +334,6 @@ void BM_StartToFirstScreen(benchmark::State& state, const Program& p, const Sett
     state.SetIterationTime(ns / 1e9);
     f.bytes += double(bytes);
     f.cpuNs += ns;
-    f.peakKb = std::max(f.peakKb, double(t.usage.ru_maxrss));
     ++f.samples;
   }
   state.counters["bytes"] = f.bytes / f.samples;

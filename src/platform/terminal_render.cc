@@ -347,6 +347,17 @@ void ApplyScroll(const backend::Scroll& scroll, const uint8_t* cells, int rows) 
   MarkFreedRows(freed, count, scroll.fill, erasedAsFill);
 }
 
+bool RowChanged(const uint8_t* cells, int row) {
+  return stale[row] || std::memcmp(cells + row * kRowBytes, shown.data() + row * kRowBytes, kRowBytes) != 0;
+}
+
+// A clear saves at most an erase and a move per changed row: never worth it while most rows stay.
+bool FewRowsChanged(const uint8_t* cells, int rows) {
+  int changedRows = 0;
+  for (int row = 0; row < rows; ++row) changedRows += RowChanged(cells, row);
+  return changedRows * 2 < rows;
+}
+
 // A clear, and ED, reach the rows below the frame as well.
 bool ClearsAs(const CellStyle& style, int rows) {
   return ErasesAs(style) && (style.bg == kOwnColour || cursor::rows == rows);
@@ -415,10 +426,6 @@ void Clear(const uint8_t* cells, int rows, uint8_t attr) {
   }
 }
 
-bool RowChanged(const uint8_t* cells, int row) {
-  return stale[row] || std::memcmp(cells + row * kRowBytes, shown.data() + row * kRowBytes, kRowBytes) != 0;
-}
-
 // The blank rows at the bottom erased by one ED, where more than one of them changed.
 void EraseBottomRows(const uint8_t* cells, int rows) {
   const CellStyle& blank = StyleAt(cells + (rows - 1) * kRowBytes, kColumns - 1);
@@ -457,7 +464,7 @@ bool StartOver(const backend::Frame& frame, int rows) {
 
 // A clear where it must be or where it is shorter, then the blank rows at the bottom.
 void EraseWhatIsBlank(const uint8_t* cells, int rows, bool mustClear) {
-  const int attr = ClearAttribute(cells, rows);
+  const int attr = mustClear || !FewRowsChanged(cells, rows) ? ClearAttribute(cells, rows) : -1;
   if (attr >= 0 && output::Has(output::kClearScreen) && (mustClear || ClearIsShorter(cells, rows, styles[attr]))) {
     Clear(cells, rows, static_cast<uint8_t>(attr));
   } else if (mustClear) {
