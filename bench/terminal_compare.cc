@@ -439,7 +439,7 @@ std::string Ratio(const Figures* a, double Figures::*aField, const Figures* b, d
   return text;
 }
 
-void PrintTable() {
+void PrintTable(const std::vector<Document>& documents) {
   std::printf("\n| key | size | document | bookview bytes | less bytes | ratio | floor | bookview/floor | "
               "bookview CPU | less CPU | CPU ratio |\n|---|---|---|---:|---:|---:|---:|---:|---:|---:|---:|\n");
   for (const std::string& name : rowOrder) {
@@ -469,6 +469,7 @@ void PrintTable() {
                   f.samples);
     }
   }
+  for (const Document& document : documents) std::printf("%s: %d lines\n", document.name.c_str(), document.lines);
   std::printf("(CPU per key from /proc/<pid>/schedstat, at start from wait4; keys pressed after the document's "
               "first page)\n");
 }
@@ -486,7 +487,7 @@ int main(int argc, char** argv) {
   RegisterAll(documents);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  PrintTable();
+  PrintTable(documents);
   fs::remove_all(workDir);
   return 0;
 }

@@ -407,13 +407,18 @@ bool ClearIsShorter(const uint8_t* cells, int rows, const CellStyle& blank) {
   return afterClear < update;
 }
 
-// Clears the screen in the attribute: the frame's blanks in it are shown, its other cells are not.
-void Clear(const uint8_t* cells, int rows, uint8_t attr) {
-  const CellStyle& blank = styles[attr];
-  pen::Set(blank);
+// The screen cleared with the pen in the style; the cursor in the top left corner.
+void PutClear(const CellStyle& style) {
+  pen::Set(style);
   output::Put(output::kClearScreen);
   cursor::row = 0;
   cursor::column = 0;
+}
+
+// Clears the screen in the attribute: the frame's blanks in it are shown, its other cells are not.
+void Clear(const uint8_t* cells, int rows, uint8_t attr) {
+  const CellStyle& blank = styles[attr];
+  PutClear(blank);
   for (int row = 0; row < rows; ++row) {
     const uint8_t* want = cells + row * kRowBytes;
     uint8_t* had = shown.data() + row * kRowBytes;
@@ -468,10 +473,7 @@ void EraseWhatIsBlank(const uint8_t* cells, int rows, bool mustClear) {
   if (attr >= 0 && output::Has(output::kClearScreen) && (mustClear || ClearIsShorter(cells, rows, styles[attr]))) {
     Clear(cells, rows, static_cast<uint8_t>(attr));
   } else if (mustClear) {
-    pen::Set(kTerminalsOwn);
-    output::Put(output::kClearScreen);
-    cursor::row = 0;
-    cursor::column = 0;
+    PutClear(kTerminalsOwn);
   }
   EraseBottomRows(cells, rows);
 }
