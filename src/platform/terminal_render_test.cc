@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -489,6 +490,30 @@ std::string Latin1AsUtf8(std::string_view bytes) {
     }
   }
   return text;
+}
+
+// The set is the one that the locale's name carries, LC_ALL first, then LC_CTYPE, then LANG; a
+// name without one is the C locale's ASCII.
+TEST(RendererInCharacterSets, TheSetIsTheLocaleNamesOwn) {
+  using terminal::charset::Set;
+  const struct {
+    const char *all, *ctype, *lang;
+    Set set;
+  } cases[] = {{"", "", "C.UTF-8", Set::kUtf8},
+               {"", "en_US.ISO-8859-1", "C.UTF-8", Set::kLatin1},
+               {"C.UTF-8", "en_US.ISO-8859-1", "", Set::kUtf8},
+               {"", "", "de_DE.utf8@euro", Set::kUtf8},
+               {"C", "", "C.UTF-8", Set::kAscii},
+               {"", "", "", Set::kAscii}};
+  for (const auto& c : cases) {
+    setenv("LC_ALL", c.all, 1);
+    setenv("LC_CTYPE", c.ctype, 1);
+    setenv("LANG", c.lang, 1);
+    EXPECT_EQ(terminal::charset::OfLocale(), c.set) << c.all << " " << c.ctype << " " << c.lang;
+  }
+  unsetenv("LC_ALL");
+  unsetenv("LC_CTYPE");
+  unsetenv("LANG");
 }
 
 // Each character goes out as the set's own where it has one, else frames and shades in the
