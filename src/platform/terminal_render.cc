@@ -132,7 +132,7 @@ output::Piece EraseBytes(const TailErase& erase, int column) {
 }
 
 // The cheapest erase of the row's blank tail: EL where what it leaves beyond the 80 columns is
-// right, else ECH; none where writing the changed blanks is no longer.
+// right, else ECH; none where writing its changed blanks is no longer.
 TailErase ChooseTailErase(const uint8_t* want, const std::array<bool, kColumns>& changed) {
   const CellStyle& style = StyleAt(want, kColumns - 1);
   TailErase erase;
@@ -142,7 +142,9 @@ TailErase ChooseTailErase(const uint8_t* want, const std::array<bool, kColumns>&
   while (from > 0 && BlankIn(want, from - 1, style)) --from;
   erase.blankFrom = from;
   while (from < kColumns && !changed[from]) ++from;
-  if (from == kColumns || EraseBytes(erase, from).length >= kColumns - from) return {};
+  int lastChanged = kColumns - 1;
+  while (lastChanged >= from && !changed[lastChanged]) --lastChanged;
+  if (from == kColumns || EraseBytes(erase, from).length >= lastChanged + 1 - from) return {};
   erase.from = from;
   return erase;
 }
