@@ -38,13 +38,13 @@ inline std::string LargestSource(int longLines) {
   return source;
 }
 
-// The largest package that fits: as many sample lines as the text block takes. Built once.
-inline const packer::Package& LargestPackage() {
-  static const std::unique_ptr<packer::Package> package = [] {
+// The number of sample lines in the largest source whose package fits. Found once.
+inline int LargestLongLines() {
+  static const int longLines = [] {
     const packer::PhraseTableBytes& table = harness::BuildPhraseTable();
-    const auto fits = [&](int longLines) {
+    const auto fits = [&](int count) {
       try {
-        packer::Pack(packer::Parse("largest", LargestSource(longLines)), table);
+        packer::Pack(packer::Parse("largest", LargestSource(count)), table);
         return true;
       } catch (const packer::PackError&) {
         return false;
@@ -59,8 +59,15 @@ inline const packer::Package& LargestPackage() {
         high = middle - 1;
       }
     }
-    return std::make_unique<packer::Package>(packer::Pack(packer::Parse("largest", LargestSource(low)), table));
+    return low;
   }();
+  return longLines;
+}
+
+// The largest package that fits: as many sample lines as the text block takes. Built once.
+inline const packer::Package& LargestPackage() {
+  static const std::unique_ptr<packer::Package> package = std::make_unique<packer::Package>(
+      packer::Pack(packer::Parse("largest", LargestSource(LargestLongLines())), harness::BuildPhraseTable()));
   return *package;
 }
 

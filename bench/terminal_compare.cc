@@ -1,5 +1,6 @@
-// bookview against GNU less on the same text in a pseudo-terminal of 80x25: per key, the bytes each
-// sends to the terminal and the CPU it uses; a table of both at the end.
+// bookview against GNU less on the same text in pseudo-terminals of 80x24 to 200x60, with bookview's
+// manual and with the largest document the format allows: per key, the bytes each sends to the
+// terminal, the least bytes that could have done it, and the CPU each uses; one table at the end.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -19,6 +20,7 @@
 #include "document/decode.h"
 #include "document/package.h"
 #include "e2e/pty_terminal.h"
+#include "largest_package.h"
 #include "platform/cp437.h"
 #include "platform/headless.h"
 
@@ -29,13 +31,27 @@ namespace fs = std::filesystem;
 constexpr int kQuietMs = 30;       // a response is over when the program has been silent this long
 constexpr int kResponseMs = 2000;  // the longest a program may take to start answering a key
 
+struct Size {
+  int rows, columns;
+  std::string Name() const { return std::to_string(columns) + "x" + std::to_string(rows); }
+};
+const std::vector<Size> kSizes = {{24, 80}, {25, 80}, {43, 132}, {60, 200}};
+
 struct Program {
   std::string name;
   std::string path;
   std::vector<std::string> args;
+  std::vector<std::string> env;            // beyond the clean environment
   std::string readyText;                   // shown once the first screen stands
   std::optional<VTermKey> toFirstPage;  // the key from the first screen to the document's first page
   std::string pageText;                    // shown on every page
+};
+
+// A document shown by bookview and, as plain text, by less (unless bookview alone is measured).
+struct Document {
+  std::string name;
+  std::vector<Program> programs;
+  int lines;
 };
 
 struct KeyPress {
@@ -57,27 +73,30 @@ struct Drill {
 
 struct Figures {
   double bytes = 0;
+  double floorBytes = 0;  // the least bytes that could have brought the screen from the old to the new
   double cpuNs = 0;
+  double peakKb = 0;  // peak resident memory (start to first screen)
   int samples = 0;
   int scrolled = 0;  // presses after which the terminal had scrolled
 };
 
-// Measured figures by row of the table (start, then the keys) and program.
+// Measured figures by row of the table (a key at a size with a document) and program.
 std::map<std::string, std::map<std::string, Figures>> figures;
 std::vector<std::string> rowOrder;
 
 fs::path workDir;
-int documentLines = 0;
 
-std::vector<std::string> CleanEnvironment() {
-  return {"PATH=" VIEWER_BIN_DIR ":/usr/bin:/bin", "TERM=xterm-256color", "LANG=C.UTF-8", "LESSHISTFILE=-"};
+std::vector<std::string> Environment(const Program& p) {
+  std::vector<std::string> env = {"PATH=" VIEWER_BIN_DIR ":/usr/bin:/bin", "TERM=xterm-256color", "LANG=C.UTF-8",
+                                  "LESSHISTFILE=-"};
+  env.insert(env.end(), p.env.begin(), p.env.end());
+  return env;
 }
 
-// bookview's document as plain text, as it stands on bookview's screen (margin included), decoded
-// from the package built into this benchmark.
-std::string PlainText() {
+// The package's document as plain text, as it stands on bookview's screen (margin included).
+std::string PlainText(const document::PackageImage& package) {
   headless::Reset();
-  document::AttachPackage(document::builtInPackage);
+  document::AttachPackage(package);
   const std::string margin(document::MarginWidth(), ' ');
   std::string text;
   decode::PlainLine line;
@@ -87,17 +106,43 @@ std::string PlainText() {
     for (char c : line.text()) text += cp437::ToUtf8(uint8_t(c));
     text += '\n';
   }
-  documentLines = document::LineCount();
   return text;
 }
 
-const std::vector<Program>& Programs() {
-  static const std::vector<Program> programs = {
-      {"bookview", VIEWER_BIN_DIR "/bookview", {}, "Select with arrow keys", VTERM_KEY_ENTER, "<Q>uit"},
-      // -S cuts long lines at the screen's edge as bookview does, instead of folding them.
-      {"less", "/usr/bin/less", {"-S", (workDir / "bookview.txt").string()}, "bookview.txt", std::nullopt, "bookview.txt"},
+Program Less(const fs::path& text) {
+  // -S cuts long lines at the screen's edge as bookview does, instead of folding them.
+  const std::string name = text.filename().string();
+  return {"less", "/usr/bin/less", {"-S", text.string()}, {}, name, std::nullopt, name};
+}
+
+// bookview's manual, shown also with REP turned off; the largest document, written into a viewer
+// by the packer as an author makes one.
+std::vector<Document> Documents() {
+  const fs::path manualText = workDir / "bookview.txt";
+  std::ofstream(manualText) << PlainText(document::builtInPackage);
+  const int manualLines = document::LineCount();
+  const Program bookview{"bookview", VIEWER_BIN_DIR "/bookview", {}, {}, "Select with arrow keys", VTERM_KEY_ENTER,
+                         "<Q>uit"};
+  Program withoutRepeat = bookview;
+  withoutRepeat.env = {"VIEWER_REPEAT=off"};
+
+  const fs::path largestSource = workDir / "largest.src", largestText = workDir / "largest.txt";
+  std::ofstream(largestSource) << bench::LargestSource(bench::LargestLongLines());
+  const std::string pack = VIEWER_BIN_DIR "/packer --viewer " + (workDir / "largest").string() + " " +
+                           largestSource.string() + " >/dev/null";
+  if (std::system(pack.c_str()) != 0) std::fprintf(stderr, "the packer could not make the largest viewer\n");
+  const packer::Package& largest = bench::LargestPackage();
+  std::ofstream(largestText) << PlainText({largest.header.data(), largest.text.data()});
+  const int largestLines = document::LineCount();
+  Program largestViewer = bookview;
+  largestViewer.path = (workDir / "largest").string();
+  largestViewer.readyText = "<Q>uit";
+  largestViewer.toFirstPage = std::nullopt;
+  return {
+      {"manual", {bookview, Less(manualText)}, manualLines},
+      {"manual, VIEWER_REPEAT=off", {withoutRepeat}, manualLines},
+      {"largest", {largestViewer, Less(largestText)}, largestLines},
   };
-  return programs;
 }
 
 void Fail(benchmark::State& state, e2e::Terminal& t, const std::string& what) {
@@ -122,6 +167,16 @@ double CpuNs(pid_t pid) {
   return ticks * 1e9 / double(sysconf(_SC_CLK_TCK));
 }
 
+// The process's peak resident memory so far in kB (VmHWM): after its exec, unlike wait4's figure,
+// which counts the benchmark's own pages of the fork before it.
+double PeakKb(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6));
+  }
+  return 0;
+}
+
 // Waits for the answer to a key: its first bytes, then silence. Returns the bytes.
 size_t AwaitResponse(e2e::Terminal& t) {
   const size_t before = t.transcript.size();
@@ -137,8 +192,10 @@ void PressKey(e2e::Terminal& t, const KeyPress& k) {
   }
 }
 
-bool StartToFirstScreen(e2e::Terminal& t, const Program& p) {
-  return e2e::Start(t, p.path, p.args, CleanEnvironment(), workDir.string()) &&
+bool StartToFirstScreen(e2e::Terminal& t, const Program& p, const Size& size) {
+  t.rows = size.rows;
+  t.columns = size.columns;
+  return e2e::Start(t, p.path, p.args, Environment(p), workDir.string()) &&
          e2e::WaitForText(t, p.readyText) && (e2e::DrainUntilQuiet(t, kQuietMs), true);
 }
 
@@ -147,13 +204,129 @@ void Record(const std::string& row, const std::string& program, const Figures& f
   figures[row][program] = f;
 }
 
-// One iteration: start, wait for the first screen, quit; the CPU of the whole run from wait4.
-void BM_StartToFirstScreen(benchmark::State& state, const Program& p) {
+// A document at a terminal size: one block of the table.
+struct Setting {
+  const Document* document;
+  Size size;
+  std::string Row(const std::string& key) const { return key + " | " + size.Name() + " | " + document->name; }
+};
+
+// ---- The floor: the least bytes from one screen to the next -----------------------------------------
+
+struct Screen {
+  int rows = 0, columns = 0;
+  std::vector<VTermScreenCell> cells;
+  VTermPos cursor{};  // from 0
+  const VTermScreenCell& At(int row, int column) const { return cells[size_t(row * columns + column)]; }
+};
+
+Screen Snapshot(const e2e::Terminal& t) {
+  Screen screen{t.rows, t.columns, {}, {}};
+  for (int row = 1; row <= t.rows; ++row) {
+    for (int column = 1; column <= t.columns; ++column) screen.cells.push_back(e2e::CellAt(t, column, row));
+  }
+  const VTermPos cursor = e2e::CursorAt(t);
+  screen.cursor = {cursor.row - 1, cursor.col - 1};
+  return screen;
+}
+
+bool SameCell(const VTermScreenCell& a, const VTermScreenCell& b) {
+  const bool blank = (a.chars[0] == 0 || a.chars[0] == ' ') && (b.chars[0] == 0 || b.chars[0] == ' ');
+  const bool sameChars = blank || std::equal(a.chars, a.chars + VTERM_MAX_CHARS_PER_CELL, b.chars);
+  return sameChars && vterm_color_is_equal(&a.bg, &b.bg) && a.attrs.reverse == b.attrs.reverse &&
+         a.attrs.underline == b.attrs.underline &&
+         (blank || (vterm_color_is_equal(&a.fg, &b.fg) && a.attrs.bold == b.attrs.bold &&
+                    a.attrs.blink == b.attrs.blink && a.attrs.italic == b.attrs.italic));
+}
+
+// The bytes of the cell's character in UTF-8 (a blank for an empty cell).
+int CharacterBytes(const VTermScreenCell& cell) {
+  const uint32_t c = cell.chars[0];
+  return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+}
+
+int Digits(int n) { return n < 10 ? 1 : n < 100 ? 2 : 3; }
+// ESC [ n final, n left out where it is 1.
+int ControlBytes(int n) { return 3 + (n == 1 ? 0 : Digits(n)); }
+
+// From one column to another in the row: a relative move or the column's address, or writing the
+// cells between again (`between`: their bytes, or -1 when they cannot be written).
+int HorizontalBytes(int from, int to, int between) {
+  if (from == to) return 0;
+  const int best = std::min(ControlBytes(std::abs(to - from)), ControlBytes(to + 1));
+  return to > from && between >= 0 ? std::min(best, between) : best;
+}
+
+// The shortest cursor move: a cursor address, or moves down (line feeds) or up and then along the
+// row, or a carriage return first.
+int MoveBytes(VTermPos from, VTermPos to, int between) {
+  if (from.row == to.row && from.col == to.col) return 0;
+  const int address = 3 + Digits(to.row + 1) + (to.col > 0 ? 1 + Digits(to.col + 1) : 0);
+  const int rows = std::abs(to.row - from.row);
+  const int vertical = rows == 0 ? 0 : std::min(to.row > from.row ? rows : 2 + rows, ControlBytes(rows));
+  const int sameRow = from.row == to.row ? between : -1;
+  const int relative = vertical + HorizontalBytes(from.col, to.col, sameRow);
+  const int fromLineStart = 1 + vertical + HorizontalBytes(0, to.col, -1);
+  return std::min({address, relative, fromLineStart});
+}
+
+bool Blank(const VTermScreenCell& cell) { return cell.chars[0] == 0 || cell.chars[0] == ' '; }
+
+// The bytes of the new cells from..to-1: their characters, but a run of blanks erased where that
+// is shorter (erased to the row's end, or erased and moved over).
+int RunBytes(const Screen& after, int row, int from, int to) {
+  int bytes = 0;
+  for (int column = from; column < to;) {
+    int end = column;
+    while (end < to && Blank(after.At(row, end))) ++end;
+    const int blanks = end - column;
+    if (blanks > 0) {
+      const bool toRowEnd = end == after.columns;
+      bytes += std::min(blanks, toRowEnd ? 3 : ControlBytes(blanks) + ControlBytes(blanks));
+      column = end;
+      continue;
+    }
+    bytes += CharacterBytes(after.At(row, column));
+    ++column;
+  }
+  return bytes;
+}
+
+// The changed cells' characters (blanks erased where that is shorter) and the shortest cursor move
+// before each run of changes.
+int FloorBytes(const Screen& before, const Screen& after) {
+  int bytes = 0;
+  VTermPos at = before.cursor;
+  for (int row = 0; row < after.rows; ++row) {
+    for (int column = 0; column < after.columns;) {
+      if (SameCell(before.At(row, column), after.At(row, column))) {
+        ++column;
+        continue;
+      }
+      int between = 0;
+      for (int k = at.col; at.row == row && k < column; ++k) between += CharacterBytes(after.At(row, k));
+      bytes += MoveBytes(at, {row, column}, between);
+      int end = column;
+      while (end < after.columns && !SameCell(before.At(row, end), after.At(row, end))) ++end;
+      bytes += RunBytes(after, row, column, end);
+      at = {row, std::min(end, after.columns - 1)};
+      column = end;
+    }
+  }
+  return bytes;
+}
+
+// ---- The measurements --------------------------------------------------------------------------------
+
+// One iteration: start, wait for the first screen, quit; the CPU of the whole run from wait4, the
+// peak memory at the first screen.
+void BM_StartToFirstScreen(benchmark::State& state, const Program& p, const Setting& setting) {
   Figures f;
   for (auto _ : state) {
     e2e::Terminal t;
-    if (!StartToFirstScreen(t, p)) return Fail(state, t, "no first screen");
+    if (!StartToFirstScreen(t, p, setting.size)) return Fail(state, t, "no first screen");
     const size_t bytes = t.transcript.size();
+    f.peakKb = std::max(f.peakKb, PeakKb(t.pid));
     e2e::Send(t, "q");
     if (!e2e::WaitForExit(t)) return Fail(state, t, "did not quit");
     const double ns = (t.usage.ru_utime.tv_sec + t.usage.ru_stime.tv_sec) * 1e9 +
@@ -164,13 +337,13 @@ void BM_StartToFirstScreen(benchmark::State& state, const Program& p) {
     ++f.samples;
   }
   state.counters["bytes"] = f.bytes / f.samples;
-  Record("start to first screen", p.name, f);
+  Record(setting.Row("start to first screen"), p.name, f);
 }
 
 // One iteration: one measured press of the drill's key (and the reset key before each run).
-void BM_Key(benchmark::State& state, const Program& p, const Drill& d) {
+void BM_Key(benchmark::State& state, const Program& p, const Setting& setting, const Drill& d) {
   e2e::Terminal t;
-  if (!StartToFirstScreen(t, p)) return Fail(state, t, "no first screen");
+  if (!StartToFirstScreen(t, p, setting.size)) return Fail(state, t, "no first screen");
   if (p.toFirstPage) {
     e2e::Press(t, *p.toFirstPage);
     AwaitResponse(t);
@@ -184,6 +357,9 @@ void BM_Key(benchmark::State& state, const Program& p, const Drill& d) {
       AwaitResponse(t);
     }
     inRun = (inRun + 1) % d.run;
+    state.PauseTiming();
+    const Screen before = Snapshot(t);
+    state.ResumeTiming();
     const double cpuBefore = CpuNs(t.pid);
     const int scrollsBefore = t.scrolls;
     PressKey(t, d.press);
@@ -191,20 +367,23 @@ void BM_Key(benchmark::State& state, const Program& p, const Drill& d) {
     const double ns = CpuNs(t.pid) - cpuBefore;
     state.SetIterationTime(ns / 1e9);
     f.bytes += double(bytes);
+    f.floorBytes += FloorBytes(before, Snapshot(t));
     f.cpuNs += ns;
     f.scrolled += t.scrolls > scrollsBefore;
     ++f.samples;
   }
   state.counters["bytes"] = f.bytes / f.samples;
-  Record(d.name, p.name, f);
+  Record(setting.Row(d.name), p.name, f);
   e2e::Send(t, "q");
   e2e::WaitForExit(t);
 }
 
-std::vector<Drill> Drills() {
-  // Runs stay inside the document: a page is 23 lines in bookview and 24 in less.
-  const int lineRun = std::clamp(documentLines - 25, 1, 40);
-  const int pageRun = std::clamp((documentLines - 25) / 24, 1, 10);
+std::vector<Drill> Drills(const Setting& setting) {
+  // Runs stay inside the document: a page is two rows fewer than the terminal in bookview.
+  const int rows = setting.size.rows;
+  const int lines = setting.document->lines;
+  const int lineRun = std::clamp(lines - rows, 1, 40);
+  const int pageRun = std::clamp((lines - rows) / (rows - 1), 1, 10);
   const KeyPress home{VTERM_KEY_HOME}, end{VTERM_KEY_END};
   return {
       {"PgDn", {VTERM_KEY_PAGEDOWN}, home, pageRun, 50, false},
@@ -216,49 +395,83 @@ std::vector<Drill> Drills() {
   };
 }
 
-void RegisterAll() {
-  for (const Program& p : Programs()) {
-    benchmark::RegisterBenchmark(("StartToFirstScreen/" + p.name).c_str(), BM_StartToFirstScreen, p)
-        ->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+void RegisterAll(const std::vector<Document>& documents) {
+  static std::vector<Setting> settings;
+  static std::vector<std::vector<Drill>> drills;
+  for (const Document& document : documents) {
+    for (const Size& size : kSizes) settings.push_back({&document, size});
   }
-  static const std::vector<Drill> drills = Drills();
-  for (const Drill& d : drills) {
-    for (const Program& p : Programs()) {
-      if (d.bookviewOnly && p.name != "bookview") continue;
-      benchmark::RegisterBenchmark(("Key/" + d.name + "/" + p.name).c_str(), BM_Key, p, d)
-          ->UseManualTime()->Iterations(d.presses)->Unit(benchmark::kMicrosecond);
+  drills.reserve(settings.size());
+  for (const Setting& setting : settings) {
+    drills.push_back(Drills(setting));
+    const std::string where = "/" + setting.size.Name() + "/" + setting.document->name + "/";
+    for (const Program& p : setting.document->programs) {
+      benchmark::RegisterBenchmark(("StartToFirstScreen" + where + p.name).c_str(), BM_StartToFirstScreen, p, setting)
+          ->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+    }
+    for (const Drill& d : drills.back()) {
+      for (const Program& p : setting.document->programs) {
+        if (d.bookviewOnly && p.name != "bookview") continue;
+        benchmark::RegisterBenchmark(("Key/" + d.name + where + p.name).c_str(), BM_Key, p, setting, d)
+            ->UseManualTime()->Iterations(d.presses)->Unit(benchmark::kMicrosecond);
+      }
     }
   }
 }
 
-std::string Cell(const std::map<std::string, Figures>& row, const std::string& program, bool cpu) {
+const Figures* Find(const std::map<std::string, Figures>& row, const std::string& program) {
   auto it = row.find(program);
-  if (it == row.end() || it->second.samples == 0) return "-";
-  const Figures& f = it->second;
+  return it == row.end() || it->second.samples == 0 ? nullptr : &it->second;
+}
+
+std::string Number(const Figures* f, double Figures::*field, double scale, const char* format) {
+  if (f == nullptr) return "-";
   char text[32];
-  if (cpu) {
-    std::snprintf(text, sizeof text, "%.3f ms", f.cpuNs / f.samples / 1e6);
-  } else {
-    std::snprintf(text, sizeof text, "%.0f", f.bytes / f.samples);
-  }
+  std::snprintf(text, sizeof text, format, f->*field / (field == &Figures::peakKb ? 1 : f->samples) / scale);
   return text;
 }
 
-void PrintTable() {
-  std::printf("\n%-22s | %14s | %10s | %12s | %10s\n", "key", "bookview bytes", "less bytes", "bookview CPU",
-              "less CPU");
-  std::printf("%s\n", std::string(80, '-').c_str());
+// a's field over b's, per sample.
+std::string Ratio(const Figures* a, double Figures::*aField, const Figures* b, double Figures::*bField) {
+  if (a == nullptr || b == nullptr || b->*bField == 0) return "-";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", (a->*aField / a->samples) / (b->*bField / b->samples));
+  return text;
+}
+
+void PrintTable(const std::vector<Document>& documents) {
+  std::printf("\n| key | size | document | bookview bytes | less bytes | ratio | floor | bookview/floor | "
+              "bookview CPU | less CPU | CPU ratio |\n|---|---|---|---:|---:|---:|---:|---:|---:|---:|---:|\n");
   for (const std::string& name : rowOrder) {
-    const auto& row = figures[name];
-    std::printf("%-22s | %14s | %10s | %12s | %10s\n", name.c_str(), Cell(row, "bookview", false).c_str(),
-                Cell(row, "less", false).c_str(), Cell(row, "bookview", true).c_str(),
-                Cell(row, "less", true).c_str());
+    const Figures* ours = Find(figures[name], "bookview");
+    const Figures* less = Find(figures[name], "less");
+    const bool keyRow = ours != nullptr && ours->floorBytes > 0;
+    std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", name.c_str(),
+                Number(ours, &Figures::bytes, 1, "%.0f").c_str(), Number(less, &Figures::bytes, 1, "%.0f").c_str(),
+                Ratio(ours, &Figures::bytes, less, &Figures::bytes).c_str(),
+                keyRow ? Number(ours, &Figures::floorBytes, 1, "%.0f").c_str() : "-",
+                keyRow ? Ratio(ours, &Figures::bytes, ours, &Figures::floorBytes).c_str() : "-",
+                Number(ours, &Figures::cpuNs, 1e6, "%.3f ms").c_str(), Number(less, &Figures::cpuNs, 1e6, "%.3f ms").c_str(),
+                Ratio(ours, &Figures::cpuNs, less, &Figures::cpuNs).c_str());
   }
-  for (const auto& [program, f] : figures["Down"]) {
-    std::printf("Down: %s scrolled the terminal after %d of %d presses\n", program.c_str(), f.scrolled, f.samples);
+  std::printf("\n| size | document | bookview peak RSS | less peak RSS |\n|---|---|---:|---:|\n");
+  for (const std::string& name : rowOrder) {
+    if (name.rfind("start to first screen", 0) != 0) continue;
+    std::printf("| %s | %s kB | %s kB |\n", name.substr(name.find('|') + 2).c_str(),
+                Number(Find(figures[name], "bookview"), &Figures::peakKb, 1, "%.0f").c_str(),
+                Number(Find(figures[name], "less"), &Figures::peakKb, 1, "%.0f").c_str());
   }
-  std::printf("(%d lines; CPU per key from /proc/<pid>/schedstat, at start from wait4; keys pressed after the "
-              "document's first page)\n", documentLines);
+  std::printf("\n");
+  for (const std::string& name : rowOrder) {
+    if (name.rfind("Down", 0) != 0) continue;
+    for (const auto& [program, f] : figures[name]) {
+      std::printf("%s: %s scrolled the terminal after %d of %d presses\n", name.c_str(), program.c_str(), f.scrolled,
+                  f.samples);
+    }
+  }
+  for (const Document& document : documents) std::printf("%s: %d lines\n", document.name.c_str(), document.lines);
+  std::printf("(CPU per key from /proc/<pid>/schedstat, at start from wait4; keys pressed after the document's "
+              "first page)\n");
 }
 
 }  // namespace
@@ -267,14 +480,14 @@ int main(int argc, char** argv) {
   char dir[] = "/tmp/terminal_compare.XXXXXX";
   if (!mkdtemp(dir)) return 1;
   workDir = dir;
-  std::ofstream(workDir / "bookview.txt") << PlainText();
   signal(SIGPIPE, SIG_IGN);
+  const std::vector<Document> documents = Documents();
 
   benchmark::Initialize(&argc, argv);
-  RegisterAll();
+  RegisterAll(documents);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  PrintTable();
+  PrintTable(documents);
   fs::remove_all(workDir);
   return 0;
 }

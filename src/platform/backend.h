@@ -39,6 +39,9 @@ void Open(int argc, char** argv);
 void Close();               // gives the display back; harmless when it is not held
 int Rows();                 // current rows of the display (at least bios::kMinRows once open)
 bool HasColours();          // decides the default adapter: colour VGA or monochrome
+// Whether the display may send a run of one character as the character and a count (REP), where
+// it can; it may until told otherwise.
+void AllowRepeat(bool allowed);
 void Present(const Frame& frame);  // shows what changed since the last call
 // The next Present paints the whole display from the frame, whatever the display shows now (such
 // as the output of another process written over it), as after a resize.

@@ -104,6 +104,7 @@ void Open(int, char**) {}
 void Close() { ReclaimDisplay(); }
 int Rows() { return headless::rows; }
 bool HasColours() { return true; }
+void AllowRepeat(bool) {}  // the headless screen is the text memory itself
 void Present(const Frame&) { ++headless::presentCount; }
 void Repaint() {}  // the headless screen is the text memory itself
 

@@ -35,6 +35,12 @@ bool ParseMode(const std::string& text, int& mode) {
   return error == std::errc() && stop == end && mode >= 0 && mode <= 255;
 }
 
+// "on", "off", or not set (on); false for anything else.
+bool ParseSwitch(const std::string& text, bool& on) {
+  on = text != "off";
+  return text.empty() || text == "on" || text == "off";
+}
+
 [[noreturn]] void FailStart(const char* program, const std::string& variable, const std::string& value) {
   display::GiveBack();
   std::fprintf(stderr, "%s: %s=\"%s\" is not understood; see the README for its values.\n", program,
@@ -74,6 +80,10 @@ void Init(int argc, char** argv) {
   if (!dos::ConfigurePrinter(printer)) FailStart(program, "VIEWER_PRINTER", printer);
   const std::string expandedMemory = dos::GetEnv("VIEWER_EMS");
   if (!ems::Configure(expandedMemory)) FailStart(program, "VIEWER_EMS", expandedMemory);
+  const std::string repeat = dos::GetEnv("VIEWER_REPEAT");
+  bool repeatAllowed = true;
+  if (!ParseSwitch(repeat, repeatAllowed)) FailStart(program, "VIEWER_REPEAT", repeat);
+  backend::AllowRepeat(repeatAllowed);
   dos::SetCommandLine(argc, argv);
 }
 

@@ -18,6 +18,7 @@ class PlatformStart : public testing::Test {
     unsetenv("VIEWER_ADAPTER");
     unsetenv("VIEWER_VIDEO_MODE");
     unsetenv("VIEWER_EMS");
+    unsetenv("VIEWER_REPEAT");
   }
   void TearDown() override { SetUp(); }
 
@@ -63,13 +64,21 @@ TEST_F(PlatformStart, ExpandedMemoryIsPresentUnlessItsSettingIsZero) {
   EXPECT_FALSE(ems::Present());
 }
 
+TEST_F(PlatformStart, RepeatIsOnOrOff) {
+  for (const char* value : {"on", "off", ""}) {
+    setenv("VIEWER_REPEAT", value, 1);
+    EXPECT_EQ(Start(), -1) << value;
+  }
+}
+
 TEST_F(PlatformStart, SettingsThatMeanNothingEndTheStart) {
   for (const auto& [variable, value] : {std::pair{"VIEWER_ADAPTER", "hercules"},
                                         {"VIEWER_VIDEO_MODE", "256"},
                                         {"VIEWER_VIDEO_MODE", "3x"},
                                         {"VIEWER_VIDEO_MODE", "-1"},
                                         {"VIEWER_EMS", "1000"},
-                                        {"VIEWER_EMS", "64M"}}) {
+                                        {"VIEWER_EMS", "64M"},
+                                        {"VIEWER_REPEAT", "no"}}) {
     SetUp();
     setenv(variable, value, 1);
     testing::internal::CaptureStderr();

@@ -286,6 +286,8 @@ int Rows() { return std::max(terminal::cursor::rows, terminal::kMinRows); }
 
 bool HasColours() { return terminal::render::palette != terminal::Palette::kNone; }
 
+void AllowRepeat(bool allowed) { terminal::output::caps.repeat = terminal::output::caps.repeat && allowed; }
+
 void Present(const Frame& frame) {
   if (!terminal::held) return;
   if (terminal::TooSmall()) {

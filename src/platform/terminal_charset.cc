@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdlib>
 #include <string>
 
 #include "platform/cp437.h"
@@ -82,7 +83,26 @@ Set FromCodeset(std::string_view codeset) {
   return found == charset_tables::kSets.end() ? kAscii : Set{false, found->upper};
 }
 
+namespace {
+
+// The locale that the environment names for the character type, as setlocale reads it: LC_ALL,
+// else LC_CTYPE, else LANG, empty values passed over.
+std::string_view LocaleName() {
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && value[0] != '\0') return value;
+  }
+  return {};
+}
+
+}  // namespace
+
+// A name that carries its set ("language_TERRITORY.set@modifier") is read without loading the
+// locale, which costs more than the rest of the start-up's reading together.
 Set OfLocale() {
+  const std::string_view name = LocaleName();
+  const size_t dot = name.find('.');
+  if (dot != std::string_view::npos) return FromCodeset(name.substr(dot + 1, name.find('@', dot) - dot - 1));
   if (setlocale(LC_CTYPE, "") == nullptr) return kAscii;
   const Set set = FromCodeset(nl_langinfo(CODESET));
   setlocale(LC_CTYPE, "C");

@@ -33,6 +33,7 @@ constexpr std::array<const char*, kPlainCount> kPlainNames = [] {
   names[kInsertLine] = "il1";
   names[kDeleteLine] = "dl1";
   names[kClearToLineEnd] = "el";
+  names[kClearToScreenEnd] = "ed";
   names[kClearScreen] = "clear";
   names[kResetAttributes] = "sgr0";
   names[kHideCursor] = "civis";
@@ -58,6 +59,7 @@ constexpr std::array<const char*, kParamCount> kParamNames = [] {
   names[kScrollForwardBy] = "indn";
   names[kScrollReverseBy] = "rin";
   names[kCursorShape] = "Ss";
+  names[kEraseCharacters] = "ech";
   return names;
 }();
 static_assert(std::ranges::none_of(kPlainNames, [](const char* name) { return name == nullptr; }));
@@ -69,7 +71,7 @@ struct BuiltInString {
   std::string_view name;
   const char* value;
 };
-constexpr std::array<BuiltInString, 37> kBuiltInStrings{{
+constexpr std::array<BuiltInString, 39> kBuiltInStrings{{
     {"cr", "\r"},
     {"cud1", "\n"},
     {"cuu1", "\x1b[A"},
@@ -80,6 +82,7 @@ constexpr std::array<BuiltInString, 37> kBuiltInStrings{{
     {"il1", "\x1b[L"},
     {"dl1", "\x1b[M"},
     {"el", "\x1b[K"},
+    {"ed", "\x1b[J"},
     {"clear", "\x1b[H\x1b[2J"},
     {"sgr0", "\x1b(B\x1b[m"},
     {"civis", "\x1b[?25l"},
@@ -96,6 +99,7 @@ constexpr std::array<BuiltInString, 37> kBuiltInStrings{{
     {"dl", "\x1b[%p1%dM"},
     {"indn", "\x1b[%p1%dS"},
     {"rin", "\x1b[%p1%dT"},
+    {"ech", "\x1b[%p1%dX"},
     {"cup", "\x1b[%i%p1%d;%p2%dH"},
     {"csr", "\x1b[%i%p1%d;%p2%dr"},
     {"bold", "\x1b[1m"},
@@ -205,11 +209,11 @@ const Rendition& Colour(std::array<std::optional<Rendition>, kColours>& renditio
   return *rendition;
 }
 
-// tmux repeats only ASCII characters and GNU screen none, even when they pass for an xterm.
+// GNU screen repeats nothing, even when it passes for an xterm; many terminals repeat only ASCII
+// characters, which is all that REP is used for.
 void ReadRepeat() {
   const std::string repeat = WithoutPadding(StringOrNull("rep"));
   caps.repeat = !repeat.empty() && Expand(repeat, 'x', 5) == "x\x1b[4b" && std::getenv("STY") == nullptr;
-  caps.repeatBeyondAscii = caps.repeat && std::getenv("TMUX") == nullptr;
 }
 
 void AddNumber(Piece& piece, int number) {

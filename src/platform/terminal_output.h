@@ -21,6 +21,7 @@ enum Plain {
   kInsertLine,        // il1
   kDeleteLine,        // dl1
   kClearToLineEnd,    // el
+  kClearToScreenEnd,  // ed
   kClearScreen,       // clear: the cursor goes to the top left corner
   kResetAttributes,   // sgr0, with whatever else the terminal resets with it (the character set)
   kHideCursor,        // civis
@@ -47,6 +48,7 @@ enum Param {
   kScrollForwardBy,  // indn
   kScrollReverseBy,  // rin
   kCursorShape,      // Ss: DECSCUSR's shape number
+  kEraseCharacters,  // ech: cells from the cursor on erased, the cursor staying
   kParamCount
 };
 
@@ -82,8 +84,7 @@ struct Capabilities {
   ControlForm cursorAddressForm;
   std::string scrollRegion;  // csr
   ControlForm scrollRegionForm;
-  bool repeat = false;             // rep as ECMA-48's REP (ESC [ n b) after the character
-  bool repeatBeyondAscii = false;  // REP repeats any character, not only ASCII ones
+  bool repeat = false;             // rep as ECMA-48's REP (ESC [ n b), used after ASCII characters only
   Rendition reset;                 // SGR 0 within sgr0, or sgr0 itself
   Rendition bold, blink, reverse, underline;
   std::string setForeground;  // setaf
@@ -155,8 +156,7 @@ void PutScrollRegion(int top, int bottom, bool wholeScreen);
 bool Has(const Rendition& rendition);
 const Rendition& Foreground(int colour);  // ANSI colour number 0-15
 const Rendition& Background(int colour);
-// REP: the last character written again `times` more times; only when caps.repeat (and for a
-// character beyond ASCII caps.repeatBeyondAscii).
+// REP: the last character written, an ASCII one, again `times` more times; only when caps.repeat.
 void PutRepeat(int times);
 int RepeatLength(int times);
 // Writes the buffer to standard output and empties it.

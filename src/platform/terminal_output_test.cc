@@ -91,22 +91,19 @@ TEST(TerminalOutput, EightColoursAreAnsiColourNumbers) {
   EXPECT_FALSE(output::Has(output::Foreground(8)));
 }
 
-// Multiplexers that pass for an xterm: tmux repeats only ASCII characters, GNU screen none.
+// Multiplexers that pass for an xterm: tmux repeats ASCII characters, GNU screen none.
 TEST(TerminalOutput, RepeatIsLimitedInsideMultiplexers) {
   const struct {
     const char* variable;
-    bool repeat, beyondAscii;
-  } cases[] = {{"TMUX", true, false}, {"STY", false, false}};
+    bool repeat;
+  } cases[] = {{"TMUX", true}, {"STY", false}};
   for (const auto& c : cases) {
-    ASSERT_TRUE(terminal_testing::LoadDescription("xterm-256color"));  // clears both
+    ASSERT_TRUE(terminal_testing::LoadDescription("xterm-256color"));
     setenv(c.variable, "1", 1);
     ASSERT_EQ(output::Load("xterm-256color"), output::Description::kRead);
     unsetenv(c.variable);
     EXPECT_EQ(output::caps.repeat, c.repeat) << c.variable;
-    EXPECT_EQ(output::caps.repeatBeyondAscii, c.beyondAscii) << c.variable;
   }
-  ASSERT_TRUE(terminal_testing::LoadDescription("xterm-256color"));
-  EXPECT_TRUE(output::caps.repeatBeyondAscii);
 }
 
 TEST(TerminalOutput, UnknownTypesAndTypesWithoutCursorAddressingAreToldApart) {

@@ -1,5 +1,6 @@
-// The shown cells brought up to date: the frame's scrolls done by the terminal, then per row the
-// changed cells in runs, REP for repeated characters and EL for a blank tail.
+// The shown cells brought up to date: the frame's scrolls done by the terminal, a clear where the
+// new screen is mostly blank, one erase for the blank rows at the bottom, then per row the changed
+// cells in runs, REP for repeated ASCII characters and EL or ECH for a blank tail.
 #include "platform/terminal_render.h"
 
 #include <algorithm>
@@ -84,39 +85,78 @@ bool SamePen(const CellStyle& a, const CellStyle& b) {
          a.underline == b.underline;
 }
 
-// An erase (EL, a scroll) with the pen in this style leaves cells that look like blanks in it:
-// erased cells get the background alone, and the terminal's own one unless it has bce. Beyond
-// the 80 columns the terminal keeps its own background.
+// An erase that reaches beyond the 80 columns (EL, ED, a scroll) with the pen in this style leaves
+// cells that look like blanks in it: erased cells get the background alone, and the terminal's own
+// one unless it has bce. Beyond the 80 columns the terminal keeps its own background.
 bool ErasesAs(const CellStyle& style) {
   if (style.reverse || style.underline) return false;
   return style.bg == kOwnColour || (output::caps.backgroundErase && cursor::columns == kColumns);
 }
 
-bool Erasable(const uint8_t* cells, int column, int bg) {
-  const CellStyle& style = StyleAt(cells, column);
-  return GlyphAt(cells, column) == kBlank && ErasesAs(style) && style.bg == bg;
+// ECH, which erases within the 80 columns, leaves blanks in the style: its background where the
+// terminal has bce.
+bool ErasesInPlaceAs(const CellStyle& style) {
+  if (style.reverse || style.underline) return false;
+  return style.bg == kOwnColour || output::caps.backgroundErase;
 }
 
-// Where EL can take over the row: the first changed cell of its blank tail, when EL is shorter
-// than the blanks; kColumns for none.
-int EraseStart(const uint8_t* want, const std::array<bool, kColumns>& changed) {
-  if (!output::Has(output::kClearToLineEnd)) return kColumns;
-  const int bg = StyleAt(want, kColumns - 1).bg;
-  int start = kColumns;
-  while (start > 0 && Erasable(want, start - 1, bg)) --start;
-  while (start < kColumns && !changed[start]) ++start;
-  const int eraseLength = static_cast<int>(output::caps.plain[output::kClearToLineEnd].size());
-  return kColumns - start > eraseLength ? start : kColumns;
+// A blank that an erase in the style leaves.
+bool BlankIn(const uint8_t* cells, int column, const CellStyle& style) {
+  const CellStyle& cell = StyleAt(cells, column);
+  return GlyphAt(cells, column) == kBlank && !cell.reverse && !cell.underline && cell.bg == style.bg;
 }
 
-// The same character `count` times: REP where it is shorter (not for the line-drawing set, which
-// not every terminal repeats as drawn).
+bool BlankRow(const uint8_t* cells, const CellStyle& style) {
+  for (int column = 0; column < kColumns; ++column) {
+    if (!BlankIn(cells, column, style)) return false;
+  }
+  return true;
+}
+
+// How a row's blank tail is erased: to the line's end, or the tail's cells alone.
+struct TailErase {
+  int from = kColumns;       // its first changed cell; kColumns: written, not erased
+  int blankFrom = kColumns;  // its first cell: the erase may start anywhere from here to `from`
+  bool toLineEnd = false;
+};
+
+// The bytes of the erase from the column to the row's end.
+output::Piece EraseBytes(const TailErase& erase, int column) {
+  output::Piece bytes;
+  if (erase.toLineEnd) {
+    bytes.Add(output::caps.plain[output::kClearToLineEnd]);
+  } else {
+    output::Add(bytes, output::kEraseCharacters, kColumns - column);
+  }
+  return bytes;
+}
+
+// The cheapest erase of the row's blank tail: EL where what it leaves beyond the 80 columns is
+// right, else ECH; none where writing its changed blanks is no longer.
+TailErase ChooseTailErase(const uint8_t* want, const std::array<bool, kColumns>& changed) {
+  const CellStyle& style = StyleAt(want, kColumns - 1);
+  TailErase erase;
+  erase.toLineEnd = output::Has(output::kClearToLineEnd) && ErasesAs(style);
+  if (!erase.toLineEnd && !(output::Has(output::kEraseCharacters) && ErasesInPlaceAs(style))) return {};
+  int from = kColumns;
+  while (from > 0 && BlankIn(want, from - 1, style)) --from;
+  erase.blankFrom = from;
+  while (from < kColumns && !changed[from]) ++from;
+  int lastChanged = kColumns - 1;
+  while (lastChanged >= from && !changed[lastChanged]) --lastChanged;
+  if (from == kColumns || EraseBytes(erase, from).length >= lastChanged + 1 - from) return {};
+  erase.from = from;
+  return erase;
+}
+
+// The same character `count` times: REP where it is shorter, after an ASCII character only (not
+// every terminal repeats others, nor the line-drawing set as drawn).
 void PutRun(const charset::Glyph& glyph, int count) {
   const int length = static_cast<int>(glyph.bytes.size());
   charset::Put(glyph);
   if (count == 1) return;
-  const bool repeatable = !glyph.lineDrawing && (length == 1 ? output::caps.repeat : output::caps.repeatBeyondAscii);
-  if (repeatable && output::RepeatLength(count - 1) < (count - 1) * length) {
+  const bool ascii = !glyph.lineDrawing && length == 1 && static_cast<unsigned char>(glyph.bytes[0]) < 0x80;
+  if (ascii && output::caps.repeat && output::RepeatLength(count - 1) < count - 1) {
     output::PutRepeat(count - 1);
     return;
   }
@@ -174,6 +214,16 @@ void Reach(int row, int column, const uint8_t* want) {
   }
 }
 
+// Erases the tail from where the move and the erase together are shortest: its first changed
+// cell, or its first cell.
+void PutTailErase(int row, const TailErase& erase, const uint8_t* want) {
+  const auto cost = [&](int column) { return cursor::Path(row, column).length + EraseBytes(erase, column).length; };
+  const int column = cost(erase.blankFrom) <= cost(erase.from) ? erase.blankFrom : erase.from;
+  Reach(row, column, want);
+  pen::Set(StyleAt(want, column));
+  output::Put(EraseBytes(erase, column).View());
+}
+
 void RenderRow(int row, const uint8_t* want) {
   uint8_t* had = shown.data() + row * kRowBytes;
   std::array<bool, kColumns> changed;
@@ -183,7 +233,8 @@ void RenderRow(int row, const uint8_t* want) {
     any = any || changed[column];
   }
   if (!any) return;
-  const int eraseFrom = EraseStart(want, changed);
+  const TailErase erase = ChooseTailErase(want, changed);
+  const int eraseFrom = erase.from;
   const bool skipLast = eraseFrom == kColumns && cursor::WouldScroll(row, kColumns - 1);
   const int writeTo = skipLast ? kColumns - 1 : eraseFrom;
   for (int column = 0; column < writeTo;) {
@@ -197,11 +248,7 @@ void RenderRow(int row, const uint8_t* want) {
     WriteCells(column, end, want);
     column = end;
   }
-  if (eraseFrom < kColumns) {
-    Reach(row, eraseFrom, want);
-    pen::Set(StyleAt(want, eraseFrom));
-    output::Put(output::kClearToLineEnd);
-  }
+  if (eraseFrom < kColumns) PutTailErase(row, erase, want);
   std::memcpy(had, want, skipLast ? kRowBytes - 2 : kRowBytes);
   stale[row] = false;
 }
@@ -299,11 +346,11 @@ void ApplyScroll(const backend::Scroll& scroll, const uint8_t* cells, int rows) 
   }
   const int freed = scroll.lines > 0 ? scroll.bottom - count + 1 : scroll.top;
   const bool erasedAsFill = ErasesAs(styles[scroll.fill]) && KeepsBlanks(cells, freed, count, scroll.fill);
-  // The rows that come free take the pen's background where the terminal has bce; beyond the 80
-  // columns that must be the terminal's own.
+  // The rows that come free take the pen's background where the terminal has bce (and where it
+  // claims not to, some do); beyond the 80 columns that must be the terminal's own.
   if (erasedAsFill) {
     pen::Set(styles[scroll.fill]);
-  } else if (output::caps.backgroundErase && cursor::columns > kColumns) {
+  } else if (cursor::columns > kColumns) {
     pen::Set(kTerminalsOwn);
   }
   if (!ScrollTerminal(scroll.top, scroll.bottom, scroll.lines)) {
@@ -312,6 +359,108 @@ void ApplyScroll(const backend::Scroll& scroll, const uint8_t* cells, int rows) 
   }
   MoveRows(scroll.top, scroll.bottom, scroll.lines);
   MarkFreedRows(freed, count, scroll.fill, erasedAsFill);
+}
+
+bool RowChanged(const uint8_t* cells, int row) {
+  return stale[row] || std::memcmp(cells + row * kRowBytes, shown.data() + row * kRowBytes, kRowBytes) != 0;
+}
+
+// A clear saves at most an erase and a move per changed row: never worth it while most rows stay.
+bool FewRowsChanged(const uint8_t* cells, int rows) {
+  int changedRows = 0;
+  for (int row = 0; row < rows; ++row) changedRows += RowChanged(cells, row);
+  return changedRows * 2 < rows;
+}
+
+// A clear, and ED, reach the rows below the frame as well.
+bool ClearsAs(const CellStyle& style, int rows) {
+  return ErasesAs(style) && (style.bg == kOwnColour || cursor::rows == rows);
+}
+
+// The attribute of the most blanks of the frame that a clear can leave; -1 when it can leave none.
+int ClearAttribute(const uint8_t* cells, int rows) {
+  std::array<int, 256> blanks{};
+  for (int cell = 0; cell < rows * kColumns; ++cell) {
+    blanks[cells[cell * 2 + 1]] += GlyphAt(cells, cell) == kBlank;
+  }
+  int best = -1;
+  for (int attr = 0; attr < 256; ++attr) {
+    if (blanks[attr] > 0 && ClearsAs(styles[attr], rows) && (best < 0 || blanks[attr] > blanks[best])) best = attr;
+  }
+  return best;
+}
+
+constexpr int kMoveBytes = 3;  // what a cursor move before a run of cells takes, about
+
+// The bytes that a row takes, about: a move, its changed cells that are not blanks of the style,
+// and an erase where such blanks changed. `had` null: a row that is blank in the style.
+int RowCost(const uint8_t* want, const uint8_t* had, bool rowStale, const CellStyle& blank) {
+  int cells = 0;
+  bool blanksChanged = false;
+  for (int column = 0; column < kColumns; ++column) {
+    const bool changed = had == nullptr ? !BlankIn(want, column, blank)
+                                        : rowStale || std::memcmp(want + column * 2, had + column * 2, 2) != 0;
+    if (!changed) continue;
+    const bool erased = BlankIn(want, column, blank);
+    blanksChanged = blanksChanged || erased;
+    cells += !erased;
+  }
+  return cells + (blanksChanged ? static_cast<int>(output::caps.plain[output::kClearToLineEnd].size()) : 0) +
+         (cells > 0 || blanksChanged ? kMoveBytes : 0);
+}
+
+// Clearing the screen and writing what is not blank is shorter than bringing the rows up to date.
+bool ClearIsShorter(const uint8_t* cells, int rows, const CellStyle& blank) {
+  int update = 0;
+  int afterClear = static_cast<int>(output::caps.plain[output::kClearScreen].size());
+  for (int row = 0; row < rows; ++row) {
+    const uint8_t* want = cells + row * kRowBytes;
+    update += RowCost(want, shown.data() + row * kRowBytes, stale[row], blank);
+    afterClear += RowCost(want, nullptr, false, blank);
+  }
+  return afterClear < update;
+}
+
+// The screen cleared with the pen in the style; the cursor in the top left corner.
+void PutClear(const CellStyle& style) {
+  pen::Set(style);
+  output::Put(output::kClearScreen);
+  cursor::row = 0;
+  cursor::column = 0;
+}
+
+// Clears the screen in the attribute: the frame's blanks in it are shown, its other cells are not.
+void Clear(const uint8_t* cells, int rows, uint8_t attr) {
+  const CellStyle& blank = styles[attr];
+  PutClear(blank);
+  for (int row = 0; row < rows; ++row) {
+    const uint8_t* want = cells + row * kRowBytes;
+    uint8_t* had = shown.data() + row * kRowBytes;
+    for (int column = 0; column < kColumns; ++column) {
+      const bool kept = BlankIn(want, column, blank);
+      had[column * 2] = kept ? want[column * 2] : kBlank;
+      had[column * 2 + 1] = kept ? want[column * 2 + 1] : attr;
+    }
+    stale[row] = false;
+  }
+}
+
+// The blank rows at the bottom erased by one ED, where more than one of them changed.
+void EraseBottomRows(const uint8_t* cells, int rows) {
+  const CellStyle& blank = StyleAt(cells + (rows - 1) * kRowBytes, kColumns - 1);
+  if (!output::Has(output::kClearToScreenEnd) || !ClearsAs(blank, rows)) return;
+  int first = rows;
+  int changedRows = 0;
+  while (first > 0 && BlankRow(cells + (first - 1) * kRowBytes, blank)) {
+    --first;
+    changedRows += RowChanged(cells, first);
+  }
+  if (changedRows < 2) return;
+  cursor::MoveTo(first, 0);
+  pen::Set(blank);
+  output::Put(output::kClearToScreenEnd);
+  std::memcpy(shown.data() + first * kRowBytes, cells + first * kRowBytes, static_cast<size_t>(rows - first) * kRowBytes);
+  std::fill(stale.begin() + first, stale.begin() + rows, false);
 }
 
 // The shown rows are the frame's, read as it reads its attributes.
@@ -323,18 +472,24 @@ void KeepReading(const backend::Frame& frame, int rows) {
   shownBlinking = blinking;
 }
 
-// Everything anew: the whole screen the scroll region, and the screen cleared where the rows do
-// not cover it.
-void StartOver(const backend::Frame& frame, int rows) {
+// Everything anew: the whole screen the scroll region. Returns whether the screen must be cleared,
+// where the rows do not cover it.
+bool StartOver(const backend::Frame& frame, int rows) {
   std::fill(stale.begin(), stale.end(), true);
   KeepReading(frame, rows);
   cursor::SetWholeRegion();
-  if (cursor::columns > kColumns || cursor::rows > rows) {
-    pen::Set(kTerminalsOwn);
-    output::Put(output::kClearScreen);
-    cursor::row = 0;
-    cursor::column = 0;
+  return cursor::columns > kColumns || cursor::rows > rows;
+}
+
+// A clear where it must be or where it is shorter, then the blank rows at the bottom.
+void EraseWhatIsBlank(const uint8_t* cells, int rows, bool mustClear) {
+  const int attr = mustClear || !FewRowsChanged(cells, rows) ? ClearAttribute(cells, rows) : -1;
+  if (attr >= 0 && output::Has(output::kClearScreen) && (mustClear || ClearIsShorter(cells, rows, styles[attr]))) {
+    Clear(cells, rows, static_cast<uint8_t>(attr));
+  } else if (mustClear) {
+    PutClear(kTerminalsOwn);
   }
+  EraseBottomRows(cells, rows);
 }
 
 bool CursorShows(const backend::Frame& frame, int rows) {
@@ -367,12 +522,14 @@ void Present(const backend::Frame& frame, int rows) {
   ReadStyles(frame);
   const bool cursorShows = CursorShows(frame, rows);
   if (!cursorShows) ShowCursor(CursorShape::kHidden);
+  bool mustClear = false;
   if (!valid || rows != shownRows || frame.brightBackgrounds != shownBrightBackgrounds ||
       frame.monochrome != shownMonochrome || blinking != shownBlinking) {
-    StartOver(frame, rows);
+    mustClear = StartOver(frame, rows);
   } else {
     for (int i = 0; i < frame.scrollCount; ++i) ApplyScroll(frame.scrolls[i], frame.cells, rows);
   }
+  EraseWhatIsBlank(frame.cells, rows, mustClear);
   for (int row = 0; row < rows; ++row) RenderRow(row, frame.cells + row * kRowBytes);
   if (cursorShows) {
     cursor::MoveTo(frame.cursorRow, frame.cursorColumn);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -254,6 +255,8 @@ constexpr TerminalCase kTerminalCases[] = {
     {"Xterm256BrightBackgrounds", "xterm-256color", 25, 80, true, false},
     {"Xterm256Mode7", "xterm-256color", 25, 80, false, true},
     {"XtermWideAndTall", "xterm-256color", 30, 100, false, false},
+    {"Xterm200x60Mode7", "xterm-256color", 60, 200, false, true},
+    {"ScreenWideAndTall", "screen", 43, 132, false, false},
     {"Xterm8", "xterm", 25, 80, true, false},
     {"Vt100", "vt100", 25, 80, false, false},
     {"Linux", "linux", 25, 80, false, false},
@@ -318,11 +321,22 @@ TEST_F(ViewerPage, UpScrollsTheOtherWay) {
   EXPECT_LE(bytes, std::string("the line before").size() + 30);
 }
 
-TEST_F(ViewerPage, ARowOfOneCharacterIsSentAsOneCharacterRepeated) {
-  for (int column = 0; column < 80; ++column) screen.Put(5, column, 0xCD, 0x1F);  // 3 bytes in UTF-8 each
-  const size_t bytes = screen.PresentTo(emulator);
-  EXPECT_TRUE(ShowsScreen(emulator, screen, kRows, 80));
-  EXPECT_LE(bytes, 20u);
+// REP follows ASCII characters only, and only while the terminal may repeat at all.
+TEST_F(ViewerPage, ARowOfOneAsciiCharacterIsSentAsOneCharacterRepeated) {
+  const struct {
+    uint8_t ch;
+    bool repeatAllowed;
+    bool repeated;
+  } cases[] = {{'-', true, true}, {0xCD, true, false}, {0xB0, true, false}, {'-', false, false}};
+  for (const auto& c : cases) {
+    terminal::output::caps.repeat = c.repeatAllowed;
+    for (int column = 0; column < 80; ++column) screen.Put(5, column, c.ch, 0x1F);
+    screen.PresentTo(emulator);
+    EXPECT_TRUE(ShowsScreen(emulator, screen, kRows, 80)) << int(c.ch);
+    EXPECT_EQ(screen.sent.find("\x1b[79b") != std::string::npos, c.repeated) << int(c.ch) << Printable(screen.sent);
+    screen.Fill(5, 5, ' ', kText);
+    screen.PresentTo(emulator);
+  }
 }
 
 TEST_F(ViewerPage, AShorterLineIsErasedToItsEnd) {
@@ -389,6 +403,78 @@ TEST_F(ViewerPage, CursorShapeFollowsTheFrame) {
   EXPECT_FALSE(emulator.cursorVisible);
 }
 
+// ---- Erasing what is blank ---------------------------------------------------------------------------
+
+// A screen full of text in the attribute (read as mode 7 reads it where `monochrome`: the
+// terminal's own colours), presented to a terminal of the type and size; then the change, whose
+// bytes must contain `wanted` and none of `unwanted`, and leave the screen exact.
+struct EraseCase {
+  const char* name;
+  const char* type;
+  int columns;
+  uint8_t attr;
+  bool monochrome;
+  void (*change)(Screen&, uint8_t attr);
+  std::vector<std::string> wanted;
+  std::vector<std::string> unwanted;
+};
+
+void PrintTo(const EraseCase& c, std::ostream* out) { *out << c.name; }
+
+void ShortenRow(Screen& s, uint8_t attr) {
+  s.Fill(3, 3, ' ', attr);
+  s.Write(3, 0, "short", attr);
+}
+void BlankBottomRows(Screen& s, uint8_t attr) { s.Fill(10, kRows - 1, ' ', attr); }
+void BlankAllButTheTopRow(Screen& s, uint8_t attr) {
+  s.Fill(0, kRows - 1, ' ', attr);
+  s.Write(0, 1, "Manual", attr);
+}
+
+constexpr uint8_t kBlueText = 0x17;
+
+const EraseCase kEraseCases[] = {
+    // EL where what it leaves beyond the 80 columns is right; else ECH over the tail alone.
+    {"TailOwnBackground", "xterm-256color", 80, kText, true, ShortenRow, {"\x1b[4Hshort\x1b[K"}, {}},
+    {"TailColouredWithBce", "xterm-256color", 80, kBlueText, false, ShortenRow, {"\x1b[4Hshort\x1b[K"}, {"X"}},
+    {"TailOwnBackgroundWide", "xterm-256color", 132, kText, true, ShortenRow, {"\x1b[4Hshort\x1b[K"}, {}},
+    {"TailColouredWide", "xterm-256color", 132, kBlueText, false, ShortenRow, {"\x1b[4Hshort\x1b[75X"}, {"\x1b[K"}},
+    // Without bce an erase leaves the terminal's own background: coloured blanks are written.
+    {"TailOwnBackgroundWithoutBce", "screen", 80, kText, true, ShortenRow, {"\x1b[4Hshort\x1b[K"}, {}},
+    {"TailColouredWithoutBce", "screen", 80, kBlueText, false, ShortenRow, {std::string(75, ' ')}, {"\x1b[K", "X"}},
+    // One ED for the blank rows at the bottom where what it leaves beyond the 80 columns is right.
+    {"BottomRows", "xterm-256color", 80, kText, false, BlankBottomRows, {"\x1b[11H\x1b[J"}, {"\x1b[K"}},
+    {"BottomRowsOwnBackgroundWide", "xterm-256color", 200, kText, true, BlankBottomRows, {"\x1b[11H\x1b[J"}, {"\x1b[K"}},
+    {"BottomRowsColouredWide", "xterm-256color", 200, kBlueText, false, BlankBottomRows, {"\x1b[11H\x1b[80X\n"},
+     {"\x1b[J"}},
+    // A screen that is mostly blank: cleared, then what is not blank written.
+    {"MostlyBlank", "xterm-256color", 80, kText, false, BlankAllButTheTopRow, {"\x1b[H\x1b[2J Manual"}, {"\x1b[K"}},
+    {"MostlyBlankOwnBackgroundWide", "xterm-256color", 132, kText, true, BlankAllButTheTopRow,
+     {"\x1b[H\x1b[2J Manual"}, {}},
+    {"MostlyBlankWithoutBce", "screen", 80, kBlueText, false, BlankAllButTheTopRow, {},
+     {"\x1b[2J", "\x1b[J", "\x1b[K"}},
+};
+
+class BlankErased : public ::testing::TestWithParam<EraseCase> {};
+
+TEST_P(BlankErased, ByTheCheapestCorrectWay) {
+  const EraseCase& c = GetParam();
+  ASSERT_TRUE(terminal_testing::UseTerminal(c.type, kRows, c.columns));
+  Emulator emulator(kRows, c.columns);
+  Screen screen;
+  screen.monochrome = c.monochrome;
+  screen.Fill(0, kRows - 1, 'x', c.attr);
+  screen.PresentTo(emulator);
+  c.change(screen, c.attr);
+  screen.PresentTo(emulator);
+  EXPECT_TRUE(ShowsScreen(emulator, screen, kRows, c.columns));
+  for (const std::string& bytes : c.wanted) EXPECT_NE(screen.sent.find(bytes), std::string::npos) << Printable(screen.sent);
+  for (const std::string& bytes : c.unwanted) EXPECT_EQ(screen.sent.find(bytes), std::string::npos) << Printable(screen.sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BlankErased, ::testing::ValuesIn(kEraseCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- Character sets other than UTF-8 --------------------------------------------------------------
 
 // The bytes of an ISO-8859-1 terminal as the UTF-8 emulator reads them.
@@ -404,6 +490,33 @@ std::string Latin1AsUtf8(std::string_view bytes) {
     }
   }
   return text;
+}
+
+// The set is the one that the locale's name carries, LC_ALL first, then LC_CTYPE, then LANG; a
+// name without one is the C locale's ASCII.
+TEST(RendererInCharacterSets, TheSetIsTheLocaleNamesOwn) {
+  using terminal::charset::kAscii;
+  using terminal::charset::kUtf8;
+  const terminal::charset::Set latin1 = terminal::charset::FromCodeset("ISO-8859-1");
+  const struct {
+    const char *all, *ctype, *lang;
+    terminal::charset::Set set;
+  } cases[] = {{"", "", "C.UTF-8", kUtf8},
+               {"", "en_US.ISO-8859-1", "C.UTF-8", latin1},
+               {"C.UTF-8", "en_US.ISO-8859-1", "", kUtf8},
+               {"", "", "de_DE.utf8@euro", kUtf8},
+               {"", "", "ru_RU.KOI8-R", terminal::charset::FromCodeset("KOI8-R")},
+               {"C", "", "C.UTF-8", kAscii},
+               {"", "", "", kAscii}};
+  for (const auto& c : cases) {
+    setenv("LC_ALL", c.all, 1);
+    setenv("LC_CTYPE", c.ctype, 1);
+    setenv("LANG", c.lang, 1);
+    EXPECT_TRUE(terminal::charset::OfLocale() == c.set) << c.all << " " << c.ctype << " " << c.lang;
+  }
+  unsetenv("LC_ALL");
+  unsetenv("LC_CTYPE");
+  unsetenv("LANG");
 }
 
 // Each character goes out as the set's own where it has one, else frames and shades in the
