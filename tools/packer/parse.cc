@@ -95,7 +95,7 @@ void HexBytes(const ParseState& state, std::string_view arg, std::array<uint8_t,
 
 void SetTitle(ParseState& s, std::string_view arg) { PutString(s, off::title, document::kTitleSlot, arg, "the title"); }
 void SetMargin(ParseState& s, std::string_view arg) { s.doc.header[off::marginWidth] = uint8_t(Number(s, arg, 0, 80, "@margin")); }
-void SetScheme(ParseState& s, std::string_view arg) { s.doc.header[off::schemeNumber] = uint8_t(Number(s, arg, 0, 18, "@scheme")); }
+void SetScheme(ParseState& s, std::string_view arg) { s.doc.header[off::schemeNumber] = uint8_t(Number(s, arg, 0, document::kSchemeCount - 1, "@scheme")); }
 void SetMenuStyle(ParseState& s, std::string_view arg) { s.doc.header[off::menuStyle] = uint8_t(Number(s, arg, 0, 255, "@menu-style")); }
 
 void SetOwnScheme(ParseState& s, std::string_view arg) {
@@ -112,7 +112,7 @@ void SetMenuColours(ParseState& s, std::string_view arg) {
 }
 
 void AddTitleLine(ParseState& s, std::string_view arg) {
-  if (s.titleLines == 3) Fail(s, "more than 3 @title-line lines");
+  if (s.titleLines == document::kMaxTitleLines) Fail(s, "more than 3 @title-line lines");
   PutString(s, off::titleLines + document::kTitleLineSlot * s.titleLines, document::kTitleLineSlot, arg, "the title line");
   s.doc.header[off::titleLineCount] = uint8_t(++s.titleLines);
 }
