@@ -69,7 +69,7 @@ std::string ProgramName();
 // The full path of the folder that holds the running program's file, as the system knows it
 // (symbolic links resolved); empty when it cannot be had.
 std::string ProgramFolder();
-// The value of a variable, name matched case-blind; empty when absent.
+// The value of a variable, its name matched exactly (as POSIX environments do); empty when absent.
 std::string GetEnv(std::string_view name);
 // The first existing file (not a directory) called `name` in one of the directories of `dirList`
 // (separated by ";" or by the platform's own ":"; an empty entry is the current directory), names

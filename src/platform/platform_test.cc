@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include "platform/bios.h"
+#include "platform/display.h"
 #include "platform/dos.h"
 #include "platform/ems.h"
 #include "platform/headless.h"
@@ -18,6 +19,8 @@ class PlatformStart : public testing::Test {
     unsetenv("VIEWER_ADAPTER");
     unsetenv("VIEWER_VIDEO_MODE");
     unsetenv("VIEWER_EMS");
+    unsetenv("VIEWER_PRINTER");
+    unsetenv("viewer_adapter");
   }
   void TearDown() override { SetUp(); }
 
@@ -63,8 +66,11 @@ TEST_F(PlatformStart, ExpandedMemoryIsPresentUnlessItsSettingIsZero) {
   EXPECT_FALSE(ems::Present());
 }
 
-TEST_F(PlatformStart, SettingsThatMeanNothingEndTheStart) {
+// The display is not taken before a setting is refused.
+TEST_F(PlatformStart, SettingsThatMeanNothingEndTheStartBeforeTheDisplayIsTaken) {
   for (const auto& [variable, value] : {std::pair{"VIEWER_ADAPTER", "hercules"},
+                                        {"VIEWER_PRINTER", "command:"},
+                                        {"VIEWER_PRINTER", "device:"},
                                         {"VIEWER_VIDEO_MODE", "256"},
                                         {"VIEWER_VIDEO_MODE", "3x"},
                                         {"VIEWER_VIDEO_MODE", "-1"},
@@ -72,10 +78,18 @@ TEST_F(PlatformStart, SettingsThatMeanNothingEndTheStart) {
                                         {"VIEWER_EMS", "64M"}}) {
     SetUp();
     setenv(variable, value, 1);
+    platform::display::held = false;
     testing::internal::CaptureStderr();
     EXPECT_EQ(Start(), 1) << variable << "=" << value;
     EXPECT_NE(testing::internal::GetCapturedStderr().find(value), std::string::npos);
+    EXPECT_FALSE(platform::display::held) << variable << "=" << value;
   }
+}
+
+TEST_F(PlatformStart, ASettingSpelledInLowerCaseIsNotOurs) {
+  setenv("viewer_adapter", "hercules", 1);
+  ASSERT_EQ(Start(), -1);
+  EXPECT_EQ(bios::ReadDisplayCombination().activeCode, 0x08);
 }
 
 }  // namespace
