@@ -68,14 +68,9 @@ void PutString(ParseState& state, int offset, int slot, std::string_view arg, st
 
 int Number(const ParseState& state, std::string_view arg, int low, int high, std::string_view what) {
   const std::string_view digits = Trimmed(arg);
-  int value = 0;
-  bool good = !digits.empty() && digits.size() <= 3;
-  for (char c : digits) {
-    good = good && c >= '0' && c <= '9';
-    value = value * 10 + (c - '0');
-  }
-  if (!good || value < low || value > high) Fail(state, Str("bad number '", digits, "' for ", what, " (", low, " to ", high, ")"));
-  return value;
+  const std::optional<int> value = notation::Decimal(digits, high);
+  if (!value || *value < low) Fail(state, Str("bad number '", digits, "' for ", what, " (", low, " to ", high, ")"));
+  return *value;
 }
 
 // Blank-separated hexadecimal bytes, exactly as many as `into` holds.
