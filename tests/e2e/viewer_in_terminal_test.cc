@@ -120,6 +120,27 @@ TEST(ViewerInTerminal, SectionMenuAsksBeforeQuittingOnEscape) {
   ExpectTerminalGivenBack(t);
 }
 
+// A paste longer than the key queue, then Enter, at a question: every key gets through, and the
+// Enter answers it.
+TEST(ViewerInTerminal, APasteLongerThanTheKeyQueueLosesNoKey) {
+  Terminal t;
+  StartProgram(t, "bookview");
+  ASSERT_TRUE(Shows(t, kMenuHint));
+  e2e::Send(t, "\r");
+  ASSERT_TRUE(Shows(t, kQuitHint));
+  e2e::Send(t, "f");
+  ASSERT_TRUE(Shows(t, "Text to find:"));
+  e2e::Send(t, std::string(300, 'x') + "\r");
+  ASSERT_TRUE(Shows(t, "<G>lobal or <L>ocal search?"));
+  e2e::Press(t, VTERM_KEY_ESCAPE);
+  ASSERT_TRUE(e2e::WaitUntil(t, [&] { return ScreenDump(t).find("<G>lobal") == std::string::npos; }))
+      << ScreenDump(t);
+  ASSERT_TRUE(Shows(t, kQuitHint));
+  e2e::Send(t, "q");
+  ExpectExitCode(t, 0);
+  ExpectTerminalGivenBack(t);
+}
+
 // A document without sections asks on the bottom row, with the cursor on the offered answer.
 TEST(ViewerInTerminal, QuitQuestionOnTheBottomRowTakesEnterAsYes) {
   Terminal t;
