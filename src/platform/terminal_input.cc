@@ -128,21 +128,42 @@ void AddTerminalKeys() {
   }
 }
 
-// Gives the terminal back and stops for real, as the default action of SIGTSTP does; once
-// continued, takes the terminal again.
-void Suspend() {
-  GiveBack();
+void EndIfAsked() {
+  if (interrupted || endRequested) dos::Terminate(dos::kBreakExitCode);
+}
+
+// Our process group is the terminal's foreground group (or the terminal cannot say).
+bool InForeground() {
+  const pid_t owner = tcgetpgrp(STDIN_FILENO);
+  return owner < 0 || owner == getpgrp();
+}
+
+// Stops for real, as the default action of SIGTSTP does.
+void Stop() {
   Install(SIGTSTP, SIG_DFL);
   raise(SIGTSTP);
   Install(SIGTSTP, OnSignal);
+}
+
+// Once continued: a signal to end that came while stopped is acted on first; while another process
+// group has the terminal, the program stops again without touching it; then it takes the terminal
+// back.
+void Resume() {
+  for (EndIfAsked(); !InForeground(); EndIfAsked()) Stop();
   continued = 0;
   TakeBack();
+}
+
+void Suspend() {
+  GiveBack();
+  Stop();
+  Resume();
 }
 
 // Ends the program or follows a change of the terminal; true when the screen was repainted or
 // resized under the program.
 bool HandleSignals() {
-  if (interrupted || endRequested) dos::Terminate(dos::kBreakExitCode);
+  EndIfAsked();
   bool changed = false;
   if (stopRequested) {
     stopRequested = 0;
@@ -151,7 +172,7 @@ bool HandleSignals() {
   }
   if (continued) {
     continued = 0;
-    if (held) TakeBack();
+    if (held) Resume();
     changed = true;
   }
   if (resized) {

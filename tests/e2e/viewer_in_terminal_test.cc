@@ -141,6 +141,30 @@ TEST(ViewerInTerminal, APasteLongerThanTheKeyQueueLosesNoKey) {
   ExpectTerminalGivenBack(t);
 }
 
+// Under a shell with job control, a viewer stopped with Ctrl-Z and then sent a signal to end by the
+// shell (which continues it in the background) ends with 130 and leaves the terminal to the shell.
+TEST(ViewerInTerminal, StoppedAndThenKilledFromTheShellEnds) {
+  for (const std::string kill : {"kill %1", "kill -HUP %1"}) {
+    Terminal t;
+    ASSERT_TRUE(e2e::Start(t, "/bin/bash", {"--norc", "--noprofile", "-i"},
+                           {"PATH=/usr/bin:/bin", "TERM=xterm-256color", "LANG=C.UTF-8", "PS1=$ "}));
+    ASSERT_TRUE(Shows(t, "$ "));
+    e2e::Send(t, VIEWER_BIN_DIR "/bookview\r");
+    ASSERT_TRUE(Shows(t, kMenuHint));
+    e2e::Send(t, "\x1a");
+    ASSERT_TRUE(Shows(t, "Stopped"));
+    e2e::DrainUntilQuiet(t, 200);  // the shell's prompt: it reads what is typed from now on
+    // The shell's own view of the job may still say stopped just after the kill: it waits for the end
+    // of the process, and then tells how the job ended.
+    e2e::Send(t, kill + "; while kill -0 %1 2>/dev/null; do sleep 0.05; done; echo ended-$((1+1))\r");
+    ASSERT_TRUE(Shows(t, "ended-2")) << kill;
+    EXPECT_TRUE(Shows(t, "Exit 130")) << kill;
+    EXPECT_FALSE(t.altScreen);
+    e2e::Send(t, "exit\r");
+    EXPECT_TRUE(e2e::WaitForExit(t).has_value());
+  }
+}
+
 // A document without sections asks on the bottom row, with the cursor on the offered answer.
 TEST(ViewerInTerminal, QuitQuestionOnTheBottomRowTakesEnterAsYes) {
   Terminal t;
