@@ -201,7 +201,7 @@ TEST(LauncherInTerminal, CtrlZStopsTheProgramAndTheViewerAndFgContinuesBoth) {
   // The shell names the job it continues: the viewer's command line, once more.
   const auto named = [&] {
     std::size_t count = 0;
-    for (std::size_t at = 0; (at = t.transcript.find("build/bookview", at)) != std::string::npos; ++at) ++count;
+    for (std::size_t at = 0; (at = t.transcript.find(VIEWER_BIN_DIR "/bookview", at)) != std::string::npos; ++at) ++count;
     return count >= 3;
   };
   ASSERT_TRUE(e2e::WaitUntil(t, named)) << ScreenDump(t);
