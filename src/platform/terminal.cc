@@ -113,7 +113,7 @@ void SetRawModes() {
 }
 
 void RestoreShellModes() {
-  if (shellModesKept) tcsetattr(STDIN_FILENO, TCSADRAIN, &shellModes);
+  if (shellModesKept && InForeground()) tcsetattr(STDIN_FILENO, TCSADRAIN, &shellModes);
 }
 
 // The size from the terminal, else from its description; the cursor and scroll region not known.
@@ -219,6 +219,11 @@ void GiveBack() {
   RestoreShellModes();
   held = false;
   lent = false;
+}
+
+bool InForeground() {
+  const pid_t owner = tcgetpgrp(STDIN_FILENO);
+  return owner < 0 || owner == getpgrp();
 }
 
 bool TooSmall() { return cursor::columns < kMinColumns || cursor::rows < kMinRows; }

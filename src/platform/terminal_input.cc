@@ -132,12 +132,6 @@ void EndIfAsked() {
   if (interrupted || endRequested) dos::Terminate(dos::kBreakExitCode);
 }
 
-// Our process group is the terminal's foreground group (or the terminal cannot say).
-bool InForeground() {
-  const pid_t owner = tcgetpgrp(STDIN_FILENO);
-  return owner < 0 || owner == getpgrp();
-}
-
 // Stops for real, as the default action of SIGTSTP does.
 void Stop() {
   Install(SIGTSTP, SIG_DFL);
