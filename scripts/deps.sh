@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a purpose needs, when any is missing: "programs" (the default)
-# to build the three programs, "tests" to build and run every test and benchmark as well.
+# to build the three programs, "tests" to build and run every test and benchmark as well, "fuzz"
+# for the tests' libraries and clang with libFuzzer (scripts/fuzz.sh).
 set -euo pipefail
 purpose="${1:-programs}"
 packages=(g++ cmake ninja-build libncurses-dev)
 case "$purpose" in
   programs) ;;
   tests) packages+=(pkg-config libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev less mandoc) ;;
-  *) echo "usage: $0 [programs|tests]" >&2; exit 2 ;;
+  fuzz) packages+=(pkg-config libgtest-dev libgmock-dev libvterm-dev clang libclang-rt-14-dev) ;;
+  *) echo "usage: $0 [programs|tests|fuzz]" >&2; exit 2 ;;
 esac
 missing=()
 for p in "${packages[@]}"; do

@@ -25,6 +25,66 @@ std::string_view PackageTitle(const PackageImage& package) {
   return SlotString(package.header + offset::title);
 }
 
+namespace {
+
+uint16_t WordAt(const uint8_t* header, int offset) { return uint16_t(header[offset] | header[offset + 1] << 8); }
+
+// A count byte of the header, and the most it may be.
+struct CountField {
+  int offset;
+  int most;
+  std::string_view fault;
+};
+constexpr std::array kCountFields{
+    CountField{offset::schemeNumber, kSchemeCount - 1, "its colour scheme number is above 18"},
+    CountField{offset::titleLineCount, kMaxTitleLines, "it has more than 3 title lines"},
+    CountField{offset::sectionCount, kMaxSections, "it has more than 56 section titles"},
+    CountField{offset::sectionStartCount, kMaxSectionStarts, "it has more than 140 section starts"},
+    CountField{offset::infoLineCount, kMaxInfoLines, "it has more than 10 information lines"},
+};
+
+// A row of string slots: the first slot's offset, the slot size, and how many slots are read.
+struct SlotRow {
+  int first;
+  int slot;
+  int count;
+};
+
+bool SlotsFit(const uint8_t* header, SlotRow row) {
+  for (int i = 0; i < row.count; ++i) {
+    if (header[row.first + row.slot * i] >= row.slot) return false;
+  }
+  return true;
+}
+
+bool LineOffsetsFit(const uint8_t* header) {
+  const int lines = WordAt(header, offset::lineCount);
+  for (int n = 1; n <= lines; ++n) {
+    if (WordAt(header, offset::lineCount + 2 * n) >= kTextBytes) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string_view HeaderFault(const uint8_t* header) {
+  for (const CountField& field : kCountFields) {
+    if (header[field.offset] > field.most) return field.fault;
+  }
+  if (WordAt(header, offset::lineCount) > kMaxLines) return "it has more than 16800 lines";
+  if (!LineOffsetsFit(header)) return "a line begins outside its text";
+  const SlotRow slots[] = {
+      {offset::title, kTitleSlot, 1},
+      {offset::titleLines, kTitleLineSlot, kMaxTitleLines},
+      {SectionTitleOffset(1), kSectionTitleSlot, header[offset::sectionCount]},
+      {offset::infoLineBase + kInfoLineSlot, kInfoLineSlot, header[offset::infoLineCount]},
+  };
+  for (const SlotRow& row : slots) {
+    if (!SlotsFit(header, row)) return "a title or information line is longer than its slot";
+  }
+  return {};
+}
+
 std::string_view MarginBlanks() {
   static constexpr std::array<char, bios::kColumns> kBlanks = [] {
     std::array<char, bios::kColumns> blanks{};

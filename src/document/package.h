@@ -32,6 +32,12 @@ void AttachPackage(const PackageImage& package);
 // The document's title as the package's own header holds it, readable before any package is
 // attached or the heap is there (the command line's usage names it).
 std::string_view PackageTitle(const PackageImage& package);
+// What is wrong with a package's header (kHeaderBytes), or an empty view when nothing is: the
+// scheme number, the line count, every line offset inside the text block, the counts of title
+// lines, sections, section starts and information lines, and the length in every string slot that
+// is read, each within its range. Start-up refuses a package that fails it; the readers of the
+// header trust a package that passed.
+std::string_view HeaderFault(const uint8_t* header);
 
 inline uint8_t HeaderByte(int offset) { return DocHeader[offset]; }
 inline uint16_t HeaderWord(int offset) { return uint16_t(DocHeader[offset] | DocHeader[offset + 1] << 8); }

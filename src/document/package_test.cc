@@ -44,4 +44,78 @@ TEST(AttachPackage, FieldsReadThroughTheHeaderCopy) {
   EXPECT_EQ(document::PageBreakChar(), '~');
 }
 
+namespace header_check {
+
+namespace off = document::offset;
+
+// A sound header of two lines, the first section titled, one information line.
+std::vector<uint8_t> SoundHeader() {
+  std::vector<uint8_t> header(document::kHeaderBytes);
+  header[off::schemeNumber] = 18;
+  header[off::title] = 30;
+  header[off::titleLineCount] = 3;
+  header[off::lineCount] = 2;
+  header[off::lineCount + 4] = 10;
+  header[off::sectionCount] = 1;
+  header[off::sectionStartCount] = 1;
+  header[document::SectionTitleOffset(1)] = 40;
+  header[off::infoLineCount] = 1;
+  header[off::infoLineBase + document::kInfoLineSlot] = 58;
+  return header;
+}
+
+TEST(HeaderFault, NoneInASoundHeaderOrInTheProgramsOwnPackages) {
+  EXPECT_EQ(document::HeaderFault(SoundHeader().data()), "");
+  harness::UsePackage("@title Manual\n@text\n@section One\nfirst\n@section Two\nsecond\n");
+  EXPECT_EQ(document::HeaderFault(document::builtInPackage.header), "");
+}
+
+struct Damage {
+  const char* name;
+  int offset;
+  uint8_t value;
+  const char* fault;
+};
+
+void PrintTo(const Damage& damage, std::ostream* out) { *out << damage.name; }
+
+class AHeaderFault : public testing::TestWithParam<Damage> {};
+
+TEST_P(AHeaderFault, IsNamed) {
+  std::vector<uint8_t> header = SoundHeader();
+  header[GetParam().offset] = GetParam().value;
+  EXPECT_NE(document::HeaderFault(header.data()).find(GetParam().fault), std::string_view::npos)
+      << document::HeaderFault(header.data());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damages, AHeaderFault,
+    testing::Values(Damage{"SchemeAbove18", off::schemeNumber, 19, "colour scheme"},
+                    Damage{"SchemeAt255", off::schemeNumber, 255, "colour scheme"},
+                    Damage{"FourTitleLines", off::titleLineCount, 4, "title lines"},
+                    Damage{"FiftySevenSections", off::sectionCount, 57, "section titles"},
+                    Damage{"SectionStartsAbove140", off::sectionStartCount, 141, "section starts"},
+                    Damage{"ElevenInformationLines", off::infoLineCount, 11, "information lines"},
+                    Damage{"MoreThan16800Lines", off::lineCount + 1, 0x42, "16800 lines"},
+                    Damage{"ALineBehindTheText", off::lineCount + 5, 0xFC, "outside its text"},
+                    Damage{"ATitleLongerThan30", off::title, 31, "longer than its slot"},
+                    Damage{"ATitleLineLongerThan40", off::titleLines + 2 * document::kTitleLineSlot, 41,
+                           "longer than its slot"},
+                    Damage{"ASectionTitleLongerThan40", document::SectionTitleOffset(1), 41, "longer than its slot"},
+                    Damage{"AnInformationLineLongerThan58", off::infoLineBase + document::kInfoLineSlot, 59,
+                           "longer than its slot"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Slots behind the counts are not read, whatever they hold.
+TEST(HeaderFault, SlotsBehindTheCountsAreNotRead) {
+  std::vector<uint8_t> header = SoundHeader();
+  header[document::SectionTitleOffset(2)] = 255;
+  header[off::infoLineBase + 2 * document::kInfoLineSlot] = 255;
+  header[off::lineCount + 6] = 0xFF;
+  header[off::lineCount + 7] = 0xFF;
+  EXPECT_EQ(document::HeaderFault(header.data()), "");
+}
+
+}  // namespace header_check
+
 }  // namespace

@@ -143,6 +143,8 @@ void SetCursorType(uint8_t startLine, uint8_t endLine) {
   cursor.endLine = endLine;
 }
 
+bool KnownAdapter(std::string_view name) { return FindAdapter(name) != nullptr; }
+
 bool ConfigureAdapter(std::string_view name, int mode) {
   const AdapterProfile* found = FindAdapter(name);
   if (found == nullptr || mode > 255) return false;

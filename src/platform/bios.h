@@ -98,6 +98,8 @@ inline constexpr uint8_t kPrinterReady = 0x90;
 // A negative videoMode starts in the adapter's own mode (7 on the monochrome adapters, 2 on
 // "mcga-mono", else 3). Returns false, changing nothing, for an unknown name or a mode above 255.
 bool ConfigureAdapter(std::string_view adapter, int videoMode);
+// The name is one of the adapter names above.
+bool KnownAdapter(std::string_view adapter);
 inline constexpr int kAdapterMode = -1;
 
 // The BIOS at power-on: both text memories blank (20h in attribute 07h), cursor at the top left

@@ -71,7 +71,7 @@ std::string ProgramName();
 // The full path of the folder that holds the running program's file, as the system knows it
 // (symbolic links resolved); empty when it cannot be had.
 std::string ProgramFolder();
-// The value of a variable, name matched case-blind; empty when absent.
+// The value of a variable, its name matched exactly (as POSIX environments do); empty when absent.
 std::string GetEnv(std::string_view name);
 // The first regular file called `name` (a link followed; not a directory, device or FIFO, which is
 // looked at without waiting for a writer) in one of the directories of `dirList`

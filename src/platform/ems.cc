@@ -140,6 +140,11 @@ bool ParseKilobytes(std::string_view text, int& kilobytes) {
 
 }  // namespace
 
+bool Understood(std::string_view kilobytes) {
+  int amount = 0;
+  return ParseKilobytes(kilobytes, amount);
+}
+
 bool Configure(std::string_view kilobytes) {
   int amount = 0;
   if (!ParseKilobytes(kilobytes, amount)) return false;

@@ -38,6 +38,8 @@ inline constexpr Status kNoSavedMap = 0x8E;          // RestorePageMap without a
 // Sets the amount from the text of VIEWER_EMS (empty: the default) and frees every handle. False,
 // with nothing changed, for text that is not a decimal multiple of 16 from 0 to kMaxKilobytes.
 bool Configure(std::string_view kilobytes);
+// The text is one that Configure takes.
+bool Understood(std::string_view kilobytes);
 // The amount of the default, every handle freed, the frame empty (platform start and reset).
 void Init();
 // An expanded memory manager is installed: there is expanded memory (the DOS device "EMMXXXX0"

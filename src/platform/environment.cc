@@ -102,18 +102,14 @@ std::string ProgramName() {
 
 std::string ProgramFolder() { return programFolder; }
 
-// An exact spelling of the name wins over a case-blind one.
 std::string GetEnv(std::string_view name) {
-  const char* found = nullptr;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string_view variable(*entry);
-    const std::size_t equals = variable.find('=');
-    if (equals == std::string_view::npos) continue;
-    const std::string_view key = variable.substr(0, equals);
-    if (key == name) return std::string(variable.substr(equals + 1));
-    if (found == nullptr && SameNameCaseBlind(key, name)) found = *entry + equals + 1;
+    if (variable.size() > name.size() && variable.starts_with(name) && variable[name.size()] == '=') {
+      return std::string(variable.substr(name.size() + 1));
+    }
   }
-  return found == nullptr ? std::string() : std::string(found);
+  return {};
 }
 
 std::string FileSearch(std::string_view name, std::string_view dirList) {

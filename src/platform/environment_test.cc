@@ -90,11 +90,12 @@ TEST_F(DirectoryTree, ExpandPathGivesAnAbsoluteNormalPath) {
   EXPECT_EQ(dos::ExpandPath("/"), "/");
 }
 
-TEST(Environment, VariablesMatchCaseBlindPreferringTheExactName) {
+TEST(Environment, VariablesMatchOnlyTheirExactName) {
   headless::Reset();
   setenv("VIEWER_TEST_ONE", "upper", 1);
-  EXPECT_EQ(dos::GetEnv("viewer_test_one"), "upper");
-  EXPECT_EQ(dos::GetEnv("Viewer_Test_One"), "upper");
+  EXPECT_EQ(dos::GetEnv("viewer_test_one"), "");
+  EXPECT_EQ(dos::GetEnv("Viewer_Test_One"), "");
+  EXPECT_EQ(dos::GetEnv("VIEWER_TEST_ONE"), "upper");
   setenv("viewer_test_one", "lower", 1);
   EXPECT_EQ(dos::GetEnv("viewer_test_one"), "lower");
   EXPECT_EQ(dos::GetEnv("VIEWER_TEST_ONE"), "upper");

@@ -2,6 +2,7 @@
 // to the keys a PC keyboard gives.
 #include "platform/keys.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <optional>
@@ -480,6 +481,8 @@ bool Pop(PcKey& key) {
 }
 
 bool Empty() { return queueCount == 0; }
+
+int FeedRoom() { return std::max(kQueueCapacity - queueCount - sequenceLength, 0); }
 
 void ResetDecoder() {
   sequenceLength = 0;

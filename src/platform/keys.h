@@ -44,7 +44,9 @@ constexpr uint8_t FunctionKey(int n) { return uint8_t(kF1 + n - 1); }
 // Ctrl-C: Ctrl-Break, which ends the program when the console reads it.
 inline constexpr uint8_t kCtrlBreakChar = 0x03;
 
-inline constexpr int kQueueCapacity = 256;  // keys beyond it are dropped, as the BIOS buffer drops them
+// Keys pushed beyond it are dropped, as the BIOS buffer drops them; a back end feeds no more bytes
+// than FeedRoom allows, and leaves the rest unread.
+inline constexpr int kQueueCapacity = 256;
 
 void Clear();
 void Push(PcKey key);
@@ -56,6 +58,10 @@ bool Empty();
 // kEscTimeoutMs have passed. Decoded keys go to the queue (Push). Ctrl-C (03h) and Ctrl-Z (1Ah)
 // come out as ordinary keys; a back end that gives them other meanings acts before feeding them.
 inline constexpr int kEscTimeoutMs = 40;
+// How many bytes may be fed (and Flush called) without a key being dropped: the queue's room less
+// the bytes of an unfinished sequence that the decoder holds, each of which may yet become a key.
+// A byte fed gives at most one key of its own.
+int FeedRoom();
 void ResetDecoder();  // forgets bytes of an unfinished sequence; keeps the added sequences
 void Feed(uint8_t byte, uint64_t nowMs);
 void Flush(uint64_t nowMs);

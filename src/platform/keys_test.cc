@@ -285,4 +285,36 @@ TEST_F(KeysTest, QueueIsFirstInFirstOutAndDropsWhenFull) {
   EXPECT_TRUE(keys::Empty());
 }
 
+// Bytes fed only while FeedRoom allows, the last sequence then ended by the wait, lose no key:
+// the queue holds what it held and every key of the bytes fed, as an empty queue would take them.
+TEST_F(KeysTest, BytesFedWithinTheFeedRoomLoseNoKey) {
+  const std::string escapes(40, '\x1b');
+  const std::string longStart = "\x1b[" + std::string(30, '1');  // an unfinished sequence of 32 bytes
+  const std::string paste = std::string(300, 'x') + "\r";
+  for (const std::string& stream : {paste, escapes + paste, longStart + "abc", "\x1b" "b\x1b[A\x1b[1;5" + paste}) {
+    for (const int held : {0, 200, 250, keys::kQueueCapacity - 1}) {
+      keys::Clear();
+      keys::ResetDecoder();
+      for (int i = 0; i < held; ++i) keys::Push({'q', 0});
+      std::size_t fed = 0;
+      while (fed < stream.size() && keys::FeedRoom() > 0) keys::Feed(static_cast<uint8_t>(stream[fed++]), kStart);
+      keys::Flush(kStart + keys::kEscTimeoutMs);
+      const std::size_t queued = Queued().size();
+      keys::ResetDecoder();
+      FeedAt(stream.substr(0, fed), kStart);
+      keys::Flush(kStart + keys::kEscTimeoutMs);
+      EXPECT_EQ(queued, held + Queued().size()) << held << " keys held, " << testing::PrintToString(stream);
+    }
+  }
+}
+
+TEST_F(KeysTest, TheFeedRoomLeavesPlaceForTheBytesOfAnUnfinishedSequence) {
+  EXPECT_EQ(keys::FeedRoom(), keys::kQueueCapacity);
+  keys::Push({'a', 0});
+  FeedAt("\x1b[1;5", kStart);
+  EXPECT_EQ(keys::FeedRoom(), keys::kQueueCapacity - 1 - 5);
+  for (int i = 0; i < keys::kQueueCapacity; ++i) keys::Push({'q', 0});
+  EXPECT_EQ(keys::FeedRoom(), 0);
+}
+
 }  // namespace

@@ -41,11 +41,38 @@ bool ParseSwitch(const std::string& text, bool& on) {
   return text.empty() || text == "on" || text == "off";
 }
 
+// The terminal is not yet touched when a setting is refused.
 [[noreturn]] void FailStart(const char* program, const std::string& variable, const std::string& value) {
-  display::GiveBack();
   std::fprintf(stderr, "%s: %s=\"%s\" is not understood; see the README for its values.\n", program,
                variable.c_str(), value.c_str());
   host::Exit(kStartFailureExitCode);
+}
+
+// The settings of the environment, each checked.
+struct Settings {
+  int videoMode = bios::kAdapterMode;
+  std::string adapter;  // empty: the terminal's colours choose
+  std::string printer;
+  std::string expandedMemory;
+  bool repeat = true;  // REP may be sent
+};
+
+// Reads every setting and ends the program on one that means nothing, before the terminal is
+// touched.
+Settings ReadSettings(const char* program) {
+  Settings settings{bios::kAdapterMode, dos::GetEnv("VIEWER_ADAPTER"), dos::GetEnv("VIEWER_PRINTER"),
+                    dos::GetEnv("VIEWER_EMS")};
+  const std::string modeText = dos::GetEnv("VIEWER_VIDEO_MODE");
+  if (!modeText.empty() && !ParseMode(modeText, settings.videoMode)) FailStart(program, "VIEWER_VIDEO_MODE", modeText);
+  if (!settings.adapter.empty() && !bios::KnownAdapter(settings.adapter)) {
+    FailStart(program, "VIEWER_ADAPTER", settings.adapter);
+  }
+  // Taken here only to be checked: the printer's start forgets it, and Init takes it again.
+  if (!dos::ConfigurePrinter(settings.printer)) FailStart(program, "VIEWER_PRINTER", settings.printer);
+  if (!ems::Understood(settings.expandedMemory)) FailStart(program, "VIEWER_EMS", settings.expandedMemory);
+  const std::string repeat = dos::GetEnv("VIEWER_REPEAT");
+  if (!ParseSwitch(repeat, settings.repeat)) FailStart(program, "VIEWER_REPEAT", repeat);
+  return settings;
 }
 
 }  // namespace
@@ -69,21 +96,13 @@ bool InitServices(std::string_view adapter, int videoMode) {
 
 void Init(int argc, char** argv) {
   const char* program = argc > 0 ? argv[0] : "viewer";
+  Settings settings = ReadSettings(program);
   display::Take(argc, argv);
-  const std::string modeText = dos::GetEnv("VIEWER_VIDEO_MODE");
-  int mode = bios::kAdapterMode;
-  if (!modeText.empty() && !ParseMode(modeText, mode)) FailStart(program, "VIEWER_VIDEO_MODE", modeText);
-  std::string adapter = dos::GetEnv("VIEWER_ADAPTER");
-  if (adapter.empty()) adapter = backend::HasColours() ? "vga" : "mda";
-  if (!InitServices(adapter, mode)) FailStart(program, "VIEWER_ADAPTER", adapter);
-  const std::string printer = dos::GetEnv("VIEWER_PRINTER");
-  if (!dos::ConfigurePrinter(printer)) FailStart(program, "VIEWER_PRINTER", printer);
-  const std::string expandedMemory = dos::GetEnv("VIEWER_EMS");
-  if (!ems::Configure(expandedMemory)) FailStart(program, "VIEWER_EMS", expandedMemory);
-  const std::string repeat = dos::GetEnv("VIEWER_REPEAT");
-  bool repeatAllowed = true;
-  if (!ParseSwitch(repeat, repeatAllowed)) FailStart(program, "VIEWER_REPEAT", repeat);
-  backend::AllowRepeat(repeatAllowed);
+  if (settings.adapter.empty()) settings.adapter = backend::HasColours() ? "vga" : "mda";
+  InitServices(settings.adapter, settings.videoMode);
+  dos::ConfigurePrinter(settings.printer);
+  ems::Configure(settings.expandedMemory);
+  backend::AllowRepeat(settings.repeat);
   dos::SetCommandLine(argc, argv);
 }
 

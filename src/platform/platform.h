@@ -9,7 +9,8 @@ namespace platform {
 // memory settings from the environment, and takes the display (the terminal, or the headless screen
 // of the tests). A terminal smaller than 80x24 shows only a notice until it grows. An adapter name,
 // video mode, printer target or amount of expanded memory in the environment that means nothing
-// ends the program with a clear message on standard error.
+// ends the program with a clear message on standard error, before the display is taken. Variable
+// names are matched exactly.
 void Init(int argc, char** argv);
 
 // Puts every service at its start state: the BIOS with the given adapter and mode (a negative mode:

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include "platform/bios.h"
+#include "platform/display.h"
 #include "platform/dos.h"
 #include "platform/ems.h"
 #include "platform/headless.h"
@@ -19,6 +20,8 @@ class PlatformStart : public testing::Test {
     unsetenv("VIEWER_VIDEO_MODE");
     unsetenv("VIEWER_EMS");
     unsetenv("VIEWER_REPEAT");
+    unsetenv("VIEWER_PRINTER");
+    unsetenv("viewer_adapter");
   }
   void TearDown() override { SetUp(); }
 
@@ -71,8 +74,11 @@ TEST_F(PlatformStart, RepeatIsOnOrOff) {
   }
 }
 
-TEST_F(PlatformStart, SettingsThatMeanNothingEndTheStart) {
+// The display is not taken before a setting is refused.
+TEST_F(PlatformStart, SettingsThatMeanNothingEndTheStartBeforeTheDisplayIsTaken) {
   for (const auto& [variable, value] : {std::pair{"VIEWER_ADAPTER", "hercules"},
+                                        {"VIEWER_PRINTER", "command:"},
+                                        {"VIEWER_PRINTER", "device:"},
                                         {"VIEWER_VIDEO_MODE", "256"},
                                         {"VIEWER_VIDEO_MODE", "3x"},
                                         {"VIEWER_VIDEO_MODE", "-1"},
@@ -81,10 +87,18 @@ TEST_F(PlatformStart, SettingsThatMeanNothingEndTheStart) {
                                         {"VIEWER_REPEAT", "no"}}) {
     SetUp();
     setenv(variable, value, 1);
+    platform::display::held = false;
     testing::internal::CaptureStderr();
     EXPECT_EQ(Start(), 1) << variable << "=" << value;
     EXPECT_NE(testing::internal::GetCapturedStderr().find(value), std::string::npos);
+    EXPECT_FALSE(platform::display::held) << variable << "=" << value;
   }
+}
+
+TEST_F(PlatformStart, ASettingSpelledInLowerCaseIsNotOurs) {
+  setenv("viewer_adapter", "hercules", 1);
+  ASSERT_EQ(Start(), -1);
+  EXPECT_EQ(bios::ReadDisplayCombination().activeCode, 0x08);
 }
 
 }  // namespace

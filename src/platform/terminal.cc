@@ -116,7 +116,7 @@ void SetRawModes() {
 // that an interrupt character among them cannot flush the reset from the terminal's queue or reach
 // the shell.
 void RestoreShellModes() {
-  if (shellModesKept) tcsetattr(STDIN_FILENO, TCSAFLUSH, &shellModes);
+  if (shellModesKept && InForeground()) tcsetattr(STDIN_FILENO, TCSAFLUSH, &shellModes);
 }
 
 // The size from the terminal, else from its description; the cursor and scroll region not known.
@@ -222,6 +222,11 @@ void GiveBack() {
   RestoreShellModes();
   held = false;
   lent = false;
+}
+
+bool InForeground() {
+  const pid_t owner = tcgetpgrp(STDIN_FILENO);
+  return owner < 0 || owner == getpgrp();
 }
 
 bool TooSmall() { return cursor::columns < kMinColumns || cursor::rows < kMinRows; }

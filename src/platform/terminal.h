@@ -8,8 +8,11 @@ namespace platform::terminal {
 extern bool held;  // the viewer has the terminal: alternate screen, raw mode
 
 // The terminal as it was before Open: normal screen, its own modes, cursor shown, alternate
-// scroll mode off. Harmless when not held.
+// scroll mode off. Harmless when not held. The modes are left to the shell when another process
+// group has the terminal (a process in the background that changed them would be stopped).
 void GiveBack();
+// Our process group is the terminal's foreground group (or the terminal cannot say).
+bool InForeground();
 // After GiveBack, or after the process was stopped and continued: raw mode, the alternate screen,
 // the size read again; everything is repainted at the next Present.
 void TakeBack();

@@ -128,21 +128,36 @@ void AddTerminalKeys() {
   }
 }
 
-// Gives the terminal back and stops for real, as the default action of SIGTSTP does; once
-// continued, takes the terminal again.
-void Suspend() {
-  GiveBack();
+void EndIfAsked() {
+  if (interrupted || endRequested) dos::Terminate(dos::kBreakExitCode);
+}
+
+// Stops for real, as the default action of SIGTSTP does.
+void Stop() {
   Install(SIGTSTP, SIG_DFL);
   raise(SIGTSTP);
   Install(SIGTSTP, OnSignal);
+}
+
+// Once continued: a signal to end that came while stopped is acted on first; while another process
+// group has the terminal, the program stops again without touching it; then it takes the terminal
+// back.
+void Resume() {
+  for (EndIfAsked(); !InForeground(); EndIfAsked()) Stop();
   continued = 0;
   TakeBack();
+}
+
+void Suspend() {
+  GiveBack();
+  Stop();
+  Resume();
 }
 
 // Ends the program or follows a change of the terminal; true when the screen was repainted or
 // resized under the program.
 bool HandleSignals() {
-  if (interrupted || endRequested) dos::Terminate(dos::kBreakExitCode);
+  EndIfAsked();
   bool changed = false;
   if (stopRequested) {
     stopRequested = 0;
@@ -151,7 +166,7 @@ bool HandleSignals() {
   }
   if (continued) {
     continued = 0;
-    if (held) TakeBack();
+    if (held) Resume();
     changed = true;
   }
   if (resized) {
@@ -162,10 +177,13 @@ bool HandleSignals() {
   return changed;
 }
 
-// End of input means the terminal hung up: the program ends as on SIGHUP.
+// End of input means the terminal hung up: the program ends as on SIGHUP. No more bytes are read
+// than their keys can find room in the queue; the rest waits in the terminal's buffer.
 void ReadInput() {
   std::array<uint8_t, kReadChunk> bytes;
-  const ssize_t count = read(STDIN_FILENO, bytes.data(), bytes.size());
+  const std::size_t room = std::min<std::size_t>(bytes.size(), keys::FeedRoom());
+  if (room == 0) return;
+  const ssize_t count = read(STDIN_FILENO, bytes.data(), room);
   if (count < 0 && (errno == EINTR || errno == EAGAIN)) return;
   if (count <= 0) dos::Terminate(dos::kBreakExitCode);
   const uint64_t now = host::NowMs();
@@ -191,8 +209,10 @@ int WaitLimit(int timeoutMs, uint64_t deadline, uint64_t now) {
   return limit;
 }
 
+// The terminal is watched only while the queue has room for its keys.
 void WaitForInput(int limitMs) {
-  std::array<pollfd, 2> watched{{{STDIN_FILENO, POLLIN, 0}, {wakeRead, POLLIN, 0}}};
+  const short keyEvents = keys::FeedRoom() > 0 ? POLLIN : 0;
+  std::array<pollfd, 2> watched{{{STDIN_FILENO, keyEvents, 0}, {wakeRead, POLLIN, 0}}};
   if (poll(watched.data(), watched.size(), limitMs) <= 0) return;
   if (watched[1].revents & POLLIN) DrainWakePipe();
   if (watched[0].revents & (POLLIN | POLLHUP | POLLERR)) ReadInput();

@@ -84,8 +84,10 @@ void Home(Edit& e) {
   PlaceEditCursor(e);
 }
 
+// Behind the text, or on its last character when it fills the field; a field of no cells keeps the
+// position at 1.
 void End(Edit& e) {
-  e.pos = Length(e) < e.maxLen ? Length(e) + 1 : Length(e);
+  e.pos = Length(e) < e.maxLen ? Length(e) + 1 : std::max(Length(e), 1);
   PlaceEditCursor(e);
 }
 

@@ -146,6 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
         // What cannot be typed.
         EditCase{"", 10, true, "a~b\x80" "c\x7F\x09<Enter>", "abc", 13, false, 14, "abc       "},
         EditCase{"", 0, true, "abc<Left><Enter>", "", 13, false, 11, ""},
+        EditCase{"", 0, true, "<End>abc<Enter>", "", 13, false, 11, ""},
+        EditCase{"", 0, false, "<End>abc<Enter>", "", 13, false, 11, ""},
         // A proposal longer than the field is cut to it.
         EditCase{"abcdefgh", 5, true, "<Enter>", "abcde", 13, false, 16, "abcde"}));
 

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "document/format.h"
+
 namespace schemes {
 
 struct ColourScheme {
@@ -13,7 +15,7 @@ struct ColourScheme {
   uint8_t statusBar;
 };
 
-inline constexpr int kSchemeCount = 19;
+inline constexpr int kSchemeCount = document::kSchemeCount;
 
 struct SchemeState {
   ColourScheme scheme;  // the current scheme

@@ -96,4 +96,21 @@ TEST(CommandLineQuestion, ASchemeNumberWithoutATerminalStillNeedsOne) {
   EXPECT_NE(answered.output.find("terminal"), std::string::npos) << answered.output;
 }
 
+// A setting that means nothing is refused on standard error before the terminal is sent anything;
+// one spelled in lower case is not ours and changes nothing.
+TEST(Settings, OneThatMeansNothingIsRefusedBeforeTheTerminalIsTouched) {
+  for (const char* setting : {"VIEWER_ADAPTER=foo", "VIEWER_VIDEO_MODE=3x", "VIEWER_EMS=17", "VIEWER_PRINTER=command:"}) {
+    Terminal t;
+    ASSERT_TRUE(e2e::Start(t, kProgram, {}, {"TERM=xterm-256color", "LANG=C.UTF-8", setting}));
+    e2e::ExpectExitCode(t, 1);
+    EXPECT_NE(t.transcript.find("is not understood"), std::string::npos) << setting << ": " << t.transcript;
+    EXPECT_EQ(t.transcript.find('\x1b'), std::string::npos) << setting << ": the terminal was sent controls";
+  }
+  Terminal t;
+  ASSERT_TRUE(e2e::Start(t, kProgram, {}, {"TERM=xterm-256color", "LANG=C.UTF-8", "viewer_adapter=foo"}));
+  ASSERT_TRUE(e2e::Shows(t, "Section"));
+  e2e::Send(t, "\x1b");
+  e2e::Send(t, "q");
+}
+
 }  // namespace

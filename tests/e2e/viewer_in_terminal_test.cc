@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -119,6 +121,68 @@ TEST(ViewerInTerminal, SectionMenuAsksBeforeQuittingOnEscape) {
   e2e::Send(t, "y");
   ExpectExitCode(t, 0);
   ExpectTerminalGivenBack(t);
+}
+
+// A paste longer than the key queue, then Enter, at a question: every key gets through, and the
+// Enter answers it.
+TEST(ViewerInTerminal, APasteLongerThanTheKeyQueueLosesNoKey) {
+  Terminal t;
+  StartProgram(t, "bookview");
+  ASSERT_TRUE(Shows(t, kMenuHint));
+  e2e::Send(t, "\r");
+  ASSERT_TRUE(Shows(t, kQuitHint));
+  e2e::Send(t, "f");
+  ASSERT_TRUE(Shows(t, "Text to find:"));
+  e2e::Send(t, std::string(300, 'x') + "\r");
+  ASSERT_TRUE(Shows(t, "<G>lobal or <L>ocal search?"));
+  e2e::Press(t, VTERM_KEY_ESCAPE);
+  ASSERT_TRUE(e2e::WaitUntil(t, [&] { return ScreenDump(t).find("<G>lobal") == std::string::npos; }))
+      << ScreenDump(t);
+  ASSERT_TRUE(Shows(t, kQuitHint));
+  e2e::Send(t, "q");
+  ExpectExitCode(t, 0);
+  ExpectTerminalGivenBack(t);
+}
+
+// How the viewer is stopped under the shell: Ctrl-Z typed, or SIGSTOP from outside, sent to the
+// terminal's foreground process group (the viewer's job) while the viewer holds the terminal.
+struct StopAndKill {
+  bool typed;
+  std::string kill;
+};
+
+void Stop(Terminal& t, bool typed) {
+  if (typed) {
+    e2e::Send(t, "\x1a");
+  } else {
+    ASSERT_EQ(kill(-tcgetpgrp(t.master), SIGSTOP), 0);
+  }
+}
+
+// Under a shell with job control, a viewer stopped and then sent a signal to end by the shell
+// (which continues it in the background) ends with 130 and leaves the terminal to the shell.
+TEST(ViewerInTerminal, StoppedAndThenKilledFromTheShellEnds) {
+  for (const auto& [typed, kill] : {StopAndKill{true, "kill %1"}, StopAndKill{true, "kill -HUP %1"},
+                                    StopAndKill{false, "kill %1"}}) {
+    SCOPED_TRACE(std::string(typed ? "Ctrl-Z, " : "SIGSTOP, ") + kill);
+    Terminal t;
+    ASSERT_TRUE(e2e::Start(t, "/bin/bash", {"--norc", "--noprofile", "-i"},
+                           {"PATH=/usr/bin:/bin", "TERM=xterm-256color", "LANG=C.UTF-8", "PS1=$ "}));
+    ASSERT_TRUE(Shows(t, "$ "));
+    e2e::Send(t, VIEWER_BIN_DIR "/bookview\r");
+    ASSERT_TRUE(Shows(t, kMenuHint));
+    Stop(t, typed);
+    ASSERT_TRUE(Shows(t, "Stopped"));
+    e2e::DrainUntilQuiet(t, 200);  // the shell's prompt: it reads what is typed from now on
+    // The shell's own view of the job may still say stopped just after the kill: it waits for the end
+    // of the process, and then tells how the job ended.
+    e2e::Send(t, kill + "; while kill -0 %1 2>/dev/null; do sleep 0.05; done; echo ended-$((1+1))\r");
+    ASSERT_TRUE(Shows(t, "ended-2"));
+    EXPECT_TRUE(Shows(t, "Exit 130"));
+    EXPECT_FALSE(t.altScreen);
+    e2e::Send(t, "exit\r");
+    EXPECT_TRUE(e2e::WaitForExit(t).has_value());
+  }
 }
 
 // A document without sections asks on the bottom row, with the cursor on the offered answer.

@@ -52,6 +52,25 @@ class WrittenViewer : public testing::Test {
     std::ifstream in(root_ / "err");
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
+  // Writes the byte into the header of the document that the packed program holds.
+  void DamageHeader(const fs::path& program, int offset, char value) const {
+    std::fstream file(program, std::ios::in | std::ios::out | std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string marker = std::string("\x7F") + "viewer package slot: filled v1";
+    // The marker is in the program's constants too: the slot is where the document's title follows.
+    const std::string title = std::string(1, char(kTitle.size())) + std::string(kTitle);
+    std::size_t slot = bytes.find(marker);
+    while (slot != std::string::npos && bytes.compare(slot + kHeaderInSlot + kTitleOffset, title.size(), title) != 0) {
+      slot = bytes.find(marker, slot + 1);
+    }
+    ASSERT_NE(slot, std::string::npos);
+    file.clear();
+    file.seekp(std::streamoff(slot + kHeaderInSlot + offset));
+    file.put(value);
+  }
+  static constexpr std::size_t kHeaderInSlot = 32 + 128 * 7;  // behind the marker and the phrase table
+  static constexpr std::size_t kTitleOffset = 10;
+  static constexpr std::string_view kTitle = "My notes";
   fs::path root_;
 };
 
@@ -76,6 +95,25 @@ TEST_F(WrittenViewer, ShowsTheAuthorsDocumentWithItsSectionsFromAFolderItMayNotW
   e2e::Send(t, "q");
   e2e::ExpectExitCode(t, 0);
   e2e::ExpectTerminalGivenBack(t);
+}
+
+// A program whose document was changed after packing (its colour scheme number made 19, or its line
+// count 65535) is refused with a message and exit code 1, before the terminal is touched.
+TEST_F(WrittenViewer, ADamagedDocumentIsRefusedBeforeTheTerminalIsTouched) {
+  constexpr int kSchemeNumber = 2, kLineCountHigh = 2478;
+  for (const int offset : {kSchemeNumber, kLineCountHigh}) {
+    ASSERT_EQ(Pack("--viewer mine mydoc.txt"), 0) << Errors();
+    DamageHeader(root_ / "work" / "mine", offset, '\xFF');
+    Terminal t;
+    ASSERT_TRUE(e2e::Start(t, (root_ / "work" / "mine").string(), {}, {"PATH=/usr/bin:/bin", "TERM=xterm-256color"},
+                           (root_ / "work").string()));
+    e2e::ExpectExitCode(t, 1);
+    EXPECT_NE(t.transcript.find("the document in this program is damaged"), std::string::npos) << t.transcript;
+    EXPECT_EQ(t.transcript.find('\x1b'), std::string::npos) << "the terminal was sent controls: " << t.transcript;
+    termios now{};
+    ASSERT_EQ(tcgetattr(t.master, &now), 0);
+    EXPECT_EQ(now.c_lflag, t.termiosAtStart.c_lflag);
+  }
 }
 
 TEST_F(WrittenViewer, WhatThePackerRefusesLeavesNoFile) {

@@ -2,12 +2,15 @@
 // are renamed only once every output is complete.
 #include "packer/cli.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 
 #include "packer/message.h"
+#include "packer/output_file.h"
 #include "packer/packer.h"
 #include "packer/viewer.h"
 
@@ -22,34 +25,29 @@ struct Output {
   std::string contents;
 };
 
-fs::path TemporaryOf(const fs::path& path) { return fs::path(path).concat(".tmp"); }
+constexpr mode_t kSourceMode = 0644;
+constexpr std::string_view kWhat = "the file";
 
-void RemoveTemporaries(const std::vector<Output>& outputs) {
-  std::error_code ignored;
-  for (const Output& output : outputs) fs::remove(TemporaryOf(output.path), ignored);
+void RemoveTemporaries(const std::vector<std::string>& temporaries) {
+  for (const std::string& temporary : temporaries) unlink(temporary.c_str());
 }
 
-// Writes every output under its temporary name in outDir (made when missing), then renames them
-// all; on a failure nothing of this run is left behind.
+// Writes every output under a unique temporary name of its own in outDir (made when missing), then
+// renames them all; on a failure nothing of this run is left behind.
 void WriteAll(const fs::path& outDir, const std::vector<Output>& outputs) {
   std::error_code ignored;  // a directory that cannot be made shows as a file that cannot be written
   fs::create_directories(outDir, ignored);
-  for (const Output& output : outputs) {
-    std::ofstream file(TemporaryOf(output.path), std::ios::binary);
-    file << output.contents;
-    file.close();
-    if (!file) {
-      RemoveTemporaries(outputs);
-      throw PackError(output.path.string(), 0, "cannot write the file");
+  std::vector<std::string> temporaries;
+  try {
+    for (const Output& output : outputs) {
+      temporaries.push_back(output_file::WriteBeside(output.path.string(), output.contents, kSourceMode, kWhat));
     }
-  }
-  for (const Output& output : outputs) {
-    std::error_code error;
-    fs::rename(TemporaryOf(output.path), output.path, error);
-    if (error) {
-      RemoveTemporaries(outputs);
-      throw PackError(output.path.string(), 0, "cannot write the file: " + error.message());
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+      output_file::Rename(temporaries[i], outputs[i].path.string(), kWhat);
     }
+  } catch (const PackError&) {
+    RemoveTemporaries(temporaries);
+    throw;
   }
 }
 

@@ -78,6 +78,27 @@ TEST_F(PackerRun, ABadSourceWritesNothingAndNamesFileAndLine) {
   EXPECT_EQ(Outputs(), std::vector<std::string>{});
 }
 
+// Links planted at names beside the outputs are never followed: the files they point at keep their
+// text, the links stay links, and the outputs are files of their own.
+TEST_F(PackerRun, ALinkPlantedBesideAnOutputIsNotFollowed) {
+  const std::string book = Source("book.txt", "@text\nthe book\n");
+  const fs::path victim = dir / "victim";
+  std::ofstream(victim) << "keep me";
+  fs::create_directories(dir / "out");
+  for (const char* planted : {"phrase_table.cc.tmp", "book_package.cc.tmp"}) {
+    fs::create_symlink(victim, dir / "out" / planted);
+  }
+  ASSERT_EQ(Run({book}), 0) << err.str();
+  std::ifstream in(victim);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "keep me");
+  EXPECT_EQ(Outputs(), (std::vector<std::string>{"book_package.cc", "book_package.cc.tmp", "phrase_table.cc",
+                                                 "phrase_table.cc.tmp"}));
+  for (const char* output : {"phrase_table.cc", "book_package.cc"}) {
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "out" / output))) << output;
+  }
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "out" / "book_package.cc.tmp")));
+}
+
 TEST_F(PackerRun, TextOverTheBlockWritesNothing) {
   std::string big = "@phrases off\n@text\n";
   for (int i = 0; i < 253; ++i) big += std::string(255, 'x') + "\n";

@@ -13,6 +13,8 @@ namespace packer::notation {
 
 namespace {
 
+constexpr int kMaxRunCount = 255;  // a count is one byte
+
 struct Brace {
   std::string_view name;
   uint8_t byte;
@@ -72,6 +74,17 @@ std::optional<uint8_t> HexByte(std::string_view digits) {
   const auto low = HexDigit(digits[1]);
   if (!high || !low) return std::nullopt;
   return uint8_t(*high << 4 | *low);
+}
+
+std::optional<int> Decimal(std::string_view digits, int most) {
+  if (digits.empty()) return std::nullopt;
+  long long value = 0;  // at most `most` before each step, so ten times it and a digit still fit
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+    if (value > most) return std::nullopt;
+  }
+  return int(value);
 }
 
 namespace {
@@ -160,15 +173,10 @@ uint8_t RunChar(std::string_view runs, std::size_t& pos) {
 int RunCount(std::string_view runs, std::size_t& pos) {
   const std::size_t end = std::min(runs.find(' ', pos), runs.size());
   const std::string_view digits = runs.substr(pos, end - pos);
-  int count = 0;
-  bool good = !digits.empty() && digits.size() <= 3;
-  for (char c : digits) {
-    good = good && c >= '0' && c <= '9';
-    count = count * 10 + (c - '0');
-  }
-  if (!good || count < 1 || count > 255) throw NotationError(Str("bad run count '", digits, "' (1 to 255)"));
+  const std::optional<int> count = Decimal(digits, kMaxRunCount);
+  if (!count || *count < 1) throw NotationError(Str("bad run count '", digits, "' (1 to 255)"));
   pos = end;
-  return count;
+  return *count;
 }
 
 void Expect(std::string_view runs, std::size_t& pos, char c, std::string_view what) {

@@ -29,6 +29,10 @@ std::string PlainString(std::string_view text);
 // The value of exactly two hexadecimal digits (either case).
 std::optional<uint8_t> HexByte(std::string_view digits);
 
+// The value of decimal digits (at least one, nothing else) when it is at most `most` (0 or more);
+// any number of digits is read without overflow.
+std::optional<int> Decimal(std::string_view digits, int most);
+
 // The plain width of a text line's bytes: TAB counts 8, every other byte 1.
 int PlainWidth(std::string_view bytes);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -73,8 +74,23 @@ TEST(CellBytes, RefusesBadRuns) {
       {"", true},         {"   ", false},        {"1F:x", true},        {"1F:x*", true},     {"1F:x*0", true},
       {"1F:x*256", true}, {"1F:x*2a", true},     {"1Fx*2", true},       {"G1:x*2", true},    {"x2", false},
       {"x*200 y*56", false},  // 256 cells
+      {"A*99999999999", false}, {"1F:x*99999999999999999999", true},
   };
   for (const auto& c : cases) EXPECT_THROW(CellBytes(c.runs, c.attrs), NotationError) << c.runs;
+}
+
+TEST(Decimal, ReadsAnyNumberOfDigitsWithoutOverflow) {
+  const struct {
+    std::string_view digits;
+    int most;
+    std::optional<int> value;
+  } cases[] = {
+      {"0", 0, 0},           {"255", 255, 255},   {"0000000000255", 255, 255}, {"256", 255, std::nullopt},
+      {"", 9, std::nullopt}, {"1a", 99, std::nullopt}, {"-1", 9, std::nullopt},   {" 1", 9, std::nullopt},
+      {"99999999999", 255, std::nullopt}, {"2147483647", 2147483647, 2147483647},
+      {"2147483648", 2147483647, std::nullopt}, {"99999999999999999999999", 2147483647, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Decimal(c.digits, c.most), c.value) << c.digits;
 }
 
 TEST(PlainString, ConvertsWithoutBraceNotation) {

@@ -68,14 +68,9 @@ void PutString(ParseState& state, int offset, int slot, std::string_view arg, st
 
 int Number(const ParseState& state, std::string_view arg, int low, int high, std::string_view what) {
   const std::string_view digits = Trimmed(arg);
-  int value = 0;
-  bool good = !digits.empty() && digits.size() <= 3;
-  for (char c : digits) {
-    good = good && c >= '0' && c <= '9';
-    value = value * 10 + (c - '0');
-  }
-  if (!good || value < low || value > high) Fail(state, Str("bad number '", digits, "' for ", what, " (", low, " to ", high, ")"));
-  return value;
+  const std::optional<int> value = notation::Decimal(digits, high);
+  if (!value || *value < low) Fail(state, Str("bad number '", digits, "' for ", what, " (", low, " to ", high, ")"));
+  return *value;
 }
 
 // Blank-separated hexadecimal bytes, exactly as many as `into` holds.
@@ -95,7 +90,7 @@ void HexBytes(const ParseState& state, std::string_view arg, std::array<uint8_t,
 
 void SetTitle(ParseState& s, std::string_view arg) { PutString(s, off::title, document::kTitleSlot, arg, "the title"); }
 void SetMargin(ParseState& s, std::string_view arg) { s.doc.header[off::marginWidth] = uint8_t(Number(s, arg, 0, 80, "@margin")); }
-void SetScheme(ParseState& s, std::string_view arg) { s.doc.header[off::schemeNumber] = uint8_t(Number(s, arg, 0, 18, "@scheme")); }
+void SetScheme(ParseState& s, std::string_view arg) { s.doc.header[off::schemeNumber] = uint8_t(Number(s, arg, 0, document::kSchemeCount - 1, "@scheme")); }
 void SetMenuStyle(ParseState& s, std::string_view arg) { s.doc.header[off::menuStyle] = uint8_t(Number(s, arg, 0, 255, "@menu-style")); }
 
 void SetOwnScheme(ParseState& s, std::string_view arg) {
@@ -112,7 +107,7 @@ void SetMenuColours(ParseState& s, std::string_view arg) {
 }
 
 void AddTitleLine(ParseState& s, std::string_view arg) {
-  if (s.titleLines == 3) Fail(s, "more than 3 @title-line lines");
+  if (s.titleLines == document::kMaxTitleLines) Fail(s, "more than 3 @title-line lines");
   PutString(s, off::titleLines + document::kTitleLineSlot * s.titleLines, document::kTitleLineSlot, arg, "the title line");
   s.doc.header[off::titleLineCount] = uint8_t(++s.titleLines);
 }

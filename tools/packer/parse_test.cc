@@ -142,6 +142,8 @@ TEST(ParseErrors, NameTheFileAndLine) {
       {"@margin 81\n@text\nx\n", 1, "bad number"},
       {"@margin -1\n@text\nx\n", 1, "bad number"},
       {"@margin\n@text\nx\n", 1, "bad number"},
+      {"@margin 99999999999\n@text\nx\n", 1, "bad number"},
+      {"@text\n@cells-plain A*99999999999\n", 2, "bad run count"},
       {"@scheme 19\n@text\nx\n", 1, "bad number"},
       {"@menu-style 256\n@text\nx\n", 1, "bad number"},
       {"@own-scheme 70 07 0F 0E\n@text\nx\n", 1, "5 attributes"},

@@ -2,9 +2,7 @@
 // the slot's marker and filled, and the program written under a temporary name and then renamed.
 #include "packer/viewer.h"
 
-#include <stdlib.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -13,6 +11,7 @@
 
 #include "document/format.h"
 #include "packer/message.h"
+#include "packer/output_file.h"
 
 namespace packer::viewer {
 
@@ -52,22 +51,10 @@ document::PackageSlot SlotOf(const Package& package, const PhraseTableBytes& tab
 // The bytes go to a new file beside the program, which takes the program's name only when it is
 // complete and executable.
 void WriteProgram(const std::string& program, const std::vector<char>& bytes) {
-  std::string temporary = program + ".XXXXXX";
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) throw PackError(program, 0, Str("cannot write the program: ", std::strerror(errno)));
-  bool written = true;
-  for (std::size_t done = 0; written && done < bytes.size();) {
-    const ssize_t count = write(fd, bytes.data() + done, bytes.size() - done);
-    written = count > 0;
-    if (written) done += static_cast<std::size_t>(count);
-  }
-  written = fchmod(fd, kProgramMode) == 0 && written;
-  written = close(fd) == 0 && written;
-  if (!written || rename(temporary.c_str(), program.c_str()) != 0) {
-    const std::string reason = std::strerror(errno);
-    unlink(temporary.c_str());
-    throw PackError(program, 0, "cannot write the program: " + reason);
-  }
+  constexpr std::string_view kWhat = "the program";
+  const std::string temporary =
+      output_file::WriteBeside(program, std::string_view(bytes.data(), bytes.size()), kProgramMode, kWhat);
+  output_file::Rename(temporary, program, kWhat);
 }
 
 }  // namespace
