@@ -24,6 +24,7 @@
 #include "platform/child.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
+#include "platform/program_end.h"
 
 namespace dos {
 
@@ -58,6 +59,7 @@ struct Job {
   bool dead = false;       // the target could not be reached, or stopped taking bytes
   bool cancelled = false;  // the reader pressed Esc while the target took nothing
   bool began = false;
+  int exitUndo = kNoExitUndo;  // the spooler's cancel on the exit path
   std::string buffer;
   std::string errors;      // what the spooler wrote on its standard error, up to its first line end
 };
@@ -148,6 +150,17 @@ int OpenFile() {
   return open(printerTarget.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
 }
 
+// An end of the program in the middle of a job cancels it: the spooler is told to end before its
+// input is complete, so that a part of the text is never printed as if it were the whole.
+void CancelSpooler(void*) {
+  if (job.spooler <= 0) return;
+  kill(job.spooler, SIGTERM);
+  if (job.fd >= 0) close(job.fd);
+  job.fd = -1;
+  waitpid(job.spooler, nullptr, WNOHANG);
+  job.spooler = -1;
+}
+
 // Starts the spooler with a pipe on its standard input and another on its standard error; its
 // output goes nowhere, so that it cannot write over the viewer's screen, and what it writes on its
 // standard error is kept for a failure's message. Gives the input pipe's end to write to, or -1.
@@ -175,6 +188,7 @@ int StartSpooler() {
     return -1;
   }
   job.spoolerErrors = errors[0];
+  job.exitUndo = AddExitUndo(CancelSpooler, nullptr);
   fcntl(input[1], F_SETFL, fcntl(input[1], F_GETFL) | O_NONBLOCK);
   return input[1];
 }
@@ -312,6 +326,7 @@ void PrinterFlush() {
 
 void PrinterEndJob() {
   PrinterFlush();
+  DropExitUndo(job.exitUndo);
   if (job.fd >= 0) close(job.fd);
   const bool spoolerFailed = job.spooler > 0 && SpoolerFailed();
   lastJob = job.began ? PrinterJobResult{(job.dead && !job.cancelled) || spoolerFailed, FirstLine(job.errors)}

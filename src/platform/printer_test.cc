@@ -4,12 +4,15 @@
 #include "platform/printer.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "platform/bios.h"
 #include "platform/dos.h"
@@ -238,6 +241,29 @@ TEST_F(PrinterChannel, HowAJobEndedIsKeptUntilTheNextOne) {
   }
   dos::PrinterEndJob();  // a job of no bytes is no failure
   EXPECT_FALSE(dos::LastPrinterJob().failed);
+}
+
+// An end of the program in the middle of a job cancels the spooler rather than let it print a
+// part of the text as a whole job.
+TEST_F(PrinterChannel, AnEndDuringAJobEndsTheSpooler) {
+  const fs::path pidFile = dir / "spooler.pid";
+  const fs::path spooler = dir / "waits";
+  std::ofstream(spooler) << "#!/bin/sh\necho $$ > " << pidFile.string() << "\nexec cat >/dev/null\n";
+  fs::permissions(spooler, fs::perms::owner_all);
+  Configure("command:" + spooler.string());
+  dos::PrinterWrite(JobBytes());
+  dos::PrinterFlush();
+  for (int wait = 0; wait < 200 && !fs::exists(pidFile); ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  pid_t pid = 0;
+  std::ifstream(pidFile) >> pid;
+  ASSERT_GT(pid, 0);
+  EXPECT_THROW(dos::Terminate(dos::kBreakExitCode), headless::ProgramEnded);
+  bool gone = false;
+  for (int wait = 0; wait < 200 && !gone; ++wait) {
+    gone = waitpid(pid, nullptr, WNOHANG) == pid || kill(pid, 0) != 0;
+    if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(gone);
 }
 
 }  // namespace
