@@ -231,3 +231,24 @@ TEST(TerminalRepaint, CtrlLPaintsOverWhatWasWrittenBehindTheViewersBack) {
   e2e::Send(t, "\x0c");
   EXPECT_TRUE(e2e::WaitUntil(t, [&] { return Row(t, 10) == row; })) << ScreenDump(t);
 }
+
+// Many resizes with keys pressed in between, without waiting for the viewer: once the terminal
+// is 80x25 again, the viewer draws for 25 rows, the status row at the bottom.
+TEST(TerminalSizes, ResizesBetweenKeysEndWithTheRowsOfTheLastSize) {
+  Terminal t;
+  StartProgram(t, "bookview", 25);
+  ASSERT_TRUE(Shows(t, kMenuHint));
+  e2e::Send(t, "c");
+  ASSERT_TRUE(RowStartsWith(t, 25, " L: "));
+  for (int k = 0; k < 300; ++k) {
+    e2e::Resize(t, 25 + (k * 7) % 36, 80);
+    e2e::Press(t, k % 3 == 0 ? VTERM_KEY_UP : VTERM_KEY_DOWN);
+    e2e::Pump(t, 0);
+  }
+  e2e::Resize(t, 25, 80);
+  e2e::DrainUntilQuiet(t, 300);
+  EXPECT_TRUE(RowStartsWith(t, 25, " L: "));
+  EXPECT_NE(Row(t, 1).find("<M>enu"), std::string::npos) << ScreenDump(t);
+  e2e::Send(t, "q");
+  e2e::ExpectExitCode(t, 0);
+}
