@@ -3,12 +3,17 @@
 
 #include <stdlib.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/startup.h"
 #include "app/usage.h"
+#include "commands/help.h"
 #include "document/decode.h"
 #include "document/package.h"
 #include "harness.h"
@@ -73,6 +78,19 @@ void UntilTheEnd(Step step) {
   } catch (const headless::ProgramEnded&) {
   } catch (const headless::ScriptEnded&) {
   }
+}
+
+constexpr int kFewestRows = 24;
+constexpr int kRowChoices = 27;  // 24 to 50 rows
+
+// A folder of this process's own, on PATH, for the help file.
+const std::filesystem::path& HelpFolder() {
+  static const std::filesystem::path folder = [] {
+    std::filesystem::path made = std::filesystem::temp_directory_path() / ("viewer-fuzz-help-" + std::to_string(getpid()));
+    std::filesystem::create_directories(made);
+    return made;
+  }();
+  return folder;
 }
 
 }  // namespace
@@ -155,6 +173,18 @@ void Settings(Bytes data) {
   });
   document::builtInPackage = {};
   for (const char* setting : kSettings) unsetenv(setting);
+}
+
+void HelpFile(Bytes data) {
+  std::ofstream(HelpFolder() / "HELP.DOC", std::ios::binary).write(reinterpret_cast<const char*>(data.data()),
+                                                                   static_cast<std::streamsize>(data.size()));
+  setenv("PATH", HelpFolder().c_str(), 1);
+  document::builtInPackage = {BasePackage().header.data(), BasePackage().text.data()};
+  harness::StartClean(kFewestRows + (data.empty() ? 1 : data[0] % kRowChoices));
+  help::FindHelpFile();
+  headless::PushKey(' ');
+  UntilTheEnd([] { help::ShowHelp(); });
+  document::builtInPackage = {};
 }
 
 }  // namespace fuzz

@@ -25,18 +25,22 @@ void SourceParser(Bytes data);
 // command line's arguments; through the platform's start, the command line's questions and the
 // scheme argument.
 void Settings(Bytes data);
+// The bytes as the help file (the first byte chooses the screen's rows, 24 to 50), shown by the
+// help viewer.
+void HelpFile(Bytes data);
 
 struct Target {
   std::string_view name;
   void (*run)(Bytes data);
 };
 inline void PrintTo(const Target& target, std::ostream* out) { *out << target.name; }
-inline constexpr std::array<Target, 5> kTargets{{
+inline constexpr std::array<Target, 6> kTargets{{
     {"key_decoder", KeyDecoder},
     {"line_editor", LineEditor},
     {"package_decoders", PackageDecoders},
     {"source_parser", SourceParser},
     {"settings", Settings},
+    {"help_file", HelpFile},
 }};
 
 }  // namespace fuzz
