@@ -144,4 +144,15 @@ TEST(IsProgramLineTest, OnlyTextLinesThatBeginWithTheTag) {
   EXPECT_FALSE(launcher::IsProgramLine(7)) << "beyond the document";
 }
 
+// On a monochrome display the hint and the bar are black on light grey.
+TEST(LauncherMonochromeTest, HintAndBarInBlackOnLightGrey) {
+  viewer_testing::StartViewer(Document(), 25, "mda", 7);
+  viewer_testing::PushKeys({Key{'x'}});
+  Press({});
+  EXPECT_EQ(headless::AttrAt(1, 25), 0x70);
+  EXPECT_EQ(headless::AttrAt(1, 6), 0x70);
+  EXPECT_EQ(headless::AttrAt(80, 6), 0x70);
+  EXPECT_EQ(headless::AttrAt(1, 10), 0x07) << "the second program line is not highlighted";
+}
+
 }  // namespace
