@@ -215,6 +215,12 @@ TEST(LauncherInTerminal, CtrlZStopsTheProgramAndTheViewerAndFgContinuesBoth) {
   EXPECT_TRUE(t.altScreen);
   e2e::Send(t, "q");
   ASSERT_TRUE(e2e::WaitUntil(t, [&] { return !t.altScreen; })) << ScreenDump(t);
+  // Keys typed before the viewer has ended are dropped with its modes: type only at the next prompt.
+  const auto prompted = [&] {
+    const std::size_t left = t.transcript.rfind("\x1b[?1049l");
+    return left != std::string::npos && t.transcript.find("$ ", left) != std::string::npos;
+  };
+  ASSERT_TRUE(e2e::WaitUntil(t, prompted)) << ScreenDump(t);
   e2e::Send(t, "exit\r");
   EXPECT_TRUE(e2e::WaitForExit(t).has_value());
 }
