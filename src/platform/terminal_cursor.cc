@@ -52,14 +52,14 @@ bool AddHorizontal(Piece& piece, int from, int to) {
              [&](Piece& p) { return output::Add(p, output::kColumn, to); }) >= 0;
 }
 
-bool AddRelative(Piece& piece, int toRow, int toColumn) {
-  return row != kUnknown && AddVertical(piece, row, toRow) && AddHorizontal(piece, column, toColumn);
+bool AddRelative(Piece& piece, int fromRow, int fromColumn, int toRow, int toColumn) {
+  return fromRow != kUnknown && AddVertical(piece, fromRow, toRow) && AddHorizontal(piece, fromColumn, toColumn);
 }
 
-bool AddFromLineStart(Piece& piece, int toRow, int toColumn) {
-  if (row == kUnknown || !output::Has(output::kCarriageReturn)) return false;
+bool AddFromLineStart(Piece& piece, int fromRow, int toRow, int toColumn) {
+  if (fromRow == kUnknown || !output::Has(output::kCarriageReturn)) return false;
   piece.Add(output::caps.plain[output::kCarriageReturn]);
-  return AddVertical(piece, row, toRow) && AddHorizontal(piece, 0, toColumn);
+  return AddVertical(piece, fromRow, toRow) && AddHorizontal(piece, 0, toColumn);
 }
 
 }  // namespace
@@ -72,15 +72,17 @@ void Init(int screenRows, int screenColumns) {
 
 void Forget() { row = column = kUnknown; }
 
-Piece Path(int toRow, int toColumn) {
+Piece PathFrom(int fromRow, int fromColumn, int toRow, int toColumn) {
   Piece piece;
-  if (toRow == row && toColumn == column) return piece;
+  if (toRow == fromRow && toColumn == fromColumn) return piece;
   output::AddShortest(
       piece, [&](Piece& p) { return output::AddCursorAddress(p, toRow, toColumn); },
-      [&](Piece& p) { return AddRelative(p, toRow, toColumn); },
-      [&](Piece& p) { return AddFromLineStart(p, toRow, toColumn); });
+      [&](Piece& p) { return AddRelative(p, fromRow, fromColumn, toRow, toColumn); },
+      [&](Piece& p) { return AddFromLineStart(p, fromRow, toRow, toColumn); });
   return piece;
 }
+
+Piece Path(int toRow, int toColumn) { return PathFrom(row, column, toRow, toColumn); }
 
 void MoveTo(int toRow, int toColumn) {
   output::Put(Path(toRow, toColumn).View());

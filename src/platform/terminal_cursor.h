@@ -22,6 +22,8 @@ void Forget();  // the cursor's position is no longer known
 // The cheapest bytes that bring the cursor from where it is to (toRow, toColumn): none when it is
 // there, else CR, line feed, relative or absolute moves, or a cursor address. Never scrolls.
 output::Piece Path(int toRow, int toColumn);
+// The same from another place (fromRow or fromColumn may be kUnknown), as after a scroll.
+output::Piece PathFrom(int fromRow, int fromColumn, int toRow, int toColumn);
 void MoveTo(int toRow, int toColumn);
 // After `cells` characters written at the cursor in the row.
 void Wrote(int cells);

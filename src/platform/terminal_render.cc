@@ -100,6 +100,11 @@ bool ErasesInPlaceAs(const CellStyle& style) {
   return style.bg == kOwnColour || output::caps.backgroundErase;
 }
 
+// Erased cells take the pen's background alone, so pens with the same one leave the same blanks.
+bool LeavesSameBlanks(const CellStyle& pen, const CellStyle& blank) {
+  return pen.bg == blank.bg && !pen.reverse && !pen.underline;
+}
+
 // A blank that an erase in the style leaves.
 bool BlankIn(const uint8_t* cells, int column, const CellStyle& style) {
   const CellStyle& cell = StyleAt(cells, column);
@@ -189,29 +194,47 @@ void WriteCells(int from, int to, const uint8_t* want) {
   }
 }
 
-// Writing the unchanged cells between the cursor and `column` again is no longer than moving
-// over them, and needs no change of the pen.
-bool RewriteIsShorter(int row, int column, const uint8_t* want) {
-  if (cursor::row != row || cursor::column == cursor::kUnknown || cursor::column >= column || !pen::known) {
-    return false;
-  }
+// The bytes of the unchanged cells from..to-1 written again at no cost in pens: those in the pen
+// as it is, then those in the pen that the cell at `to` needs anyway; -1 where another pen or the
+// line-drawing set would be needed.
+int RewriteLength(int from, int to, const uint8_t* want) {
+  const CellStyle& next = StyleAt(want, to);
+  bool switched = !pen::known;
   int length = 0;
-  for (int k = cursor::column; k < column; ++k) {
-    if (!SamePen(StyleAt(want, k), pen::current)) return false;
+  for (int k = from; k < to; ++k) {
+    const CellStyle& style = StyleAt(want, k);
+    if (!switched && !SamePen(style, pen::current)) switched = true;
+    if (switched && !SamePen(style, next)) return -1;
     const charset::Glyph glyph = charset::Of(GlyphAt(want, k));
-    if (glyph.lineDrawing) return false;  // the set would have to change
+    if (glyph.lineDrawing) return -1;  // the set would have to change
     length += static_cast<int>(glyph.bytes.size());
   }
-  return length <= cursor::Path(row, column).length;
+  return length;
 }
 
-// Brings the cursor to the cell, over the cells before it or by moving.
+// Brings the cursor to the cell: by moving, or over the unchanged cells before it, written again
+// from where the cursor is in the row or from the row's start, whichever is shortest.
 void Reach(int row, int column, const uint8_t* want) {
-  if (RewriteIsShorter(row, column, want)) {
-    WriteCells(cursor::column, column, want);
-  } else {
-    cursor::MoveTo(row, column);
+  int shortest = cursor::Path(row, column).length;
+  int rewriteFrom = -1;
+  const bool inRow = cursor::row == row && cursor::column != cursor::kUnknown && cursor::column < column;
+  if (inRow) {
+    const int length = RewriteLength(cursor::column, column, want);
+    if (length >= 0 && length <= shortest) {
+      shortest = length;
+      rewriteFrom = cursor::column;
+    }
   }
+  if (column > 0 && !inRow) {
+    const int length = RewriteLength(0, column, want);
+    if (length >= 0 && cursor::Path(row, 0).length + length < shortest) rewriteFrom = 0;
+  }
+  if (rewriteFrom < 0) {
+    cursor::MoveTo(row, column);
+    return;
+  }
+  cursor::MoveTo(row, rewriteFrom);
+  WriteCells(rewriteFrom, column, want);
 }
 
 // Erases the tail from where the move and the erase together are shortest: its first changed
@@ -220,7 +243,8 @@ void PutTailErase(int row, const TailErase& erase, const uint8_t* want) {
   const auto cost = [&](int column) { return cursor::Path(row, column).length + EraseBytes(erase, column).length; };
   const int column = cost(erase.blankFrom) <= cost(erase.from) ? erase.blankFrom : erase.from;
   Reach(row, column, want);
-  pen::Set(StyleAt(want, column));
+  const CellStyle& blank = StyleAt(want, column);
+  if (!pen::known || !LeavesSameBlanks(pen::current, blank)) pen::Set(blank);
   output::Put(EraseBytes(erase, column).View());
 }
 
@@ -274,27 +298,48 @@ void MarkFreedRows(int first, int count, uint8_t fill, bool known) {
   }
 }
 
+// A way to scroll the region: its bytes and where it leaves the cursor.
+struct ScrollWay {
+  output::Piece bytes;
+  int row = cursor::kUnknown;
+  int column = cursor::kUnknown;
+  bool possible = false;
+};
+
+// Index or reverse index `count` times at the region's edge, reached in the column.
+ScrollWay IndexAt(bool up, int count, int edge, int column) {
+  ScrollWay way{cursor::Path(edge, column), edge, column, false};
+  way.possible = output::AddTimes(way.bytes, up ? output::kScrollForward : output::kScrollReverse, count) &&
+                 !way.bytes.overflowed;
+  return way;
+}
+
 // Inside the scroll region: SU or SD, which leave the cursor where it is, or index and reverse
-// index at its bottom or top.
-bool ScrollWithinRegion(int lines) {
+// index at its bottom or top, reached in the cursor's column or at the line's start. Each is
+// weighed together with the move to what is written next: the first row that came free, when
+// it is, else (most likely) something near where the cursor was.
+bool ScrollWithinRegion(int lines, bool freedWritten) {
   const bool up = lines > 0;
   const int count = std::abs(lines);
   const int edge = up ? cursor::regionBottom : cursor::regionTop;
+  const int nextRow = freedWritten ? (up ? edge - count + 1 : edge) : cursor::row;
+  const int nextColumn = freedWritten ? 0 : cursor::column;
+  ScrollWay byNumber{{}, cursor::row, cursor::column, false};
+  byNumber.possible = output::Add(byNumber.bytes, up ? output::kScrollForwardBy : output::kScrollReverseBy, count);
   const int column = cursor::column != cursor::kUnknown ? cursor::column : 0;
-  output::Piece piece;
-  const int taken = output::AddShortest(
-      piece,
-      [&](output::Piece& p) { return output::Add(p, up ? output::kScrollForwardBy : output::kScrollReverseBy, count); },
-      [&](output::Piece& p) {
-        p = cursor::Path(edge, column);
-        return output::AddTimes(p, up ? output::kScrollForward : output::kScrollReverse, count);
-      });
-  if (taken < 0) return false;
-  output::Put(piece.View());
-  if (taken == 1) {
-    cursor::row = edge;
-    cursor::column = column;
+  const ScrollWay ways[] = {byNumber, IndexAt(up, count, edge, column), IndexAt(up, count, edge, 0)};
+  const auto cost = [&](const ScrollWay& way) {
+    if (nextRow == cursor::kUnknown || nextColumn == cursor::kUnknown) return way.bytes.length;
+    return way.bytes.length + cursor::PathFrom(way.row, way.column, nextRow, nextColumn).length;
+  };
+  const ScrollWay* best = nullptr;
+  for (const ScrollWay& way : ways) {
+    if (way.possible && (best == nullptr || cost(way) < cost(*best))) best = &way;
   }
+  if (best == nullptr) return false;
+  output::Put(best->bytes.View());
+  cursor::row = best->row;
+  cursor::column = best->column;
   return true;
 }
 
@@ -314,15 +359,26 @@ bool ScrollByLines(int top, int lines) {
 }
 
 // Has the terminal move its rows top..bottom up (lines > 0) or down; false when it cannot.
-bool ScrollTerminal(int top, int bottom, int lines) {
+bool ScrollTerminal(int top, int bottom, int lines, bool freedWritten) {
   const bool regionIsRows = cursor::regionTop == top && cursor::regionBottom == bottom;
   const bool regionEndsThere =
       cursor::regionBottom == bottom && cursor::regionTop != cursor::kUnknown && cursor::regionTop <= top;
-  if (regionIsRows) return ScrollWithinRegion(lines);
+  if (regionIsRows) return ScrollWithinRegion(lines, freedWritten);
   if (regionEndsThere && ScrollByLines(top, lines)) return true;
   if (output::caps.scrollRegion.empty()) return false;
   cursor::SetRegion(top, bottom);
-  return ScrollWithinRegion(lines);
+  return ScrollWithinRegion(lines, freedWritten);
+}
+
+// The rows hold blanks of the fill attribute alone: once erased so, nothing is written there.
+bool AllBlanks(const uint8_t* cells, int first, int count, uint8_t fill) {
+  for (int row = first; row < first + count; ++row) {
+    for (int column = 0; column < kColumns; ++column) {
+      const uint8_t* cell = cells + row * kRowBytes + column * 2;
+      if (cell[0] != kBlank || cell[1] != fill) return false;
+    }
+  }
+  return true;
 }
 
 // The frame still has a blank of the fill attribute in the rows: worth having the terminal erase
@@ -353,7 +409,8 @@ void ApplyScroll(const backend::Scroll& scroll, const uint8_t* cells, int rows) 
   } else if (cursor::columns > kColumns) {
     pen::Set(kTerminalsOwn);
   }
-  if (!ScrollTerminal(scroll.top, scroll.bottom, scroll.lines)) {
+  const bool freedWritten = !erasedAsFill || !AllBlanks(cells, freed, count, scroll.fill);
+  if (!ScrollTerminal(scroll.top, scroll.bottom, scroll.lines, freedWritten)) {
     std::fill(stale.begin() + scroll.top, stale.begin() + scroll.bottom + 1, true);
     return;
   }
