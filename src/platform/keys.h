@@ -45,7 +45,7 @@ constexpr uint8_t FunctionKey(int n) { return uint8_t(kF1 + n - 1); }
 inline constexpr uint8_t kCtrlBreakChar = 0x03;
 
 // Keys pushed beyond it are dropped, as the BIOS buffer drops them; a back end feeds no more bytes
-// than FeedRoom allows, and leaves the rest unread.
+// than FeedRoom allows, and keeps the rest for later.
 inline constexpr int kQueueCapacity = 256;
 
 void Clear();

@@ -112,6 +112,22 @@ void SetRawModes() {
   tcsetattr(STDIN_FILENO, TCSADRAIN, &modes);
 }
 
+// A process outside the terminal's foreground group that writes to it is stopped (SIGTTOU) when
+// the terminal's TOSTOP is set, as `stty tostop` sets it: a viewer ended from the background then
+// leaves the terminal as the shell has it.
+bool MayWrite() {
+  termios modes{};
+  return InForeground() || tcgetattr(STDOUT_FILENO, &modes) != 0 || (modes.c_lflag & TOSTOP) == 0;
+}
+
+void SendIfAllowed() {
+  if (MayWrite()) {
+    output::Send();
+  } else {
+    output::bytes.clear();
+  }
+}
+
 // Once every byte of the reset has gone out; keys still on their way to the viewer are dropped, so
 // that an interrupt character among them cannot flush the reset from the terminal's queue or reach
 // the shell.
@@ -218,7 +234,7 @@ void GiveBack() {
   } else {
     output::Put(output::kClearScreen);  // the viewer's screen is gone, the cursor at the top left
   }
-  output::Send();
+  SendIfAllowed();
   RestoreShellModes();
   held = false;
   lent = false;
@@ -282,8 +298,8 @@ void Close() {
     terminal::StopInput();
     terminal::GiveBack();
   }
-  terminal::output::Send();
-  std::fputs(terminal::notes.c_str(), stderr);
+  terminal::SendIfAllowed();
+  if (terminal::MayWrite() || !isatty(STDERR_FILENO)) std::fputs(terminal::notes.c_str(), stderr);
   terminal::notes.clear();
 }
 
@@ -317,7 +333,7 @@ void Repaint() {
 // only once the terminal is given back.
 void StandardOutput(const char* bytes, int length) {
   terminal::output::Put(std::string_view(bytes, static_cast<size_t>(std::max(length, 0))));
-  terminal::output::Send();
+  terminal::SendIfAllowed();
 }
 
 

@@ -26,7 +26,10 @@ namespace {
 constexpr uint8_t kCtrlZ = 0x1A;  // stops the program, as a shell's suspend key does
 constexpr uint8_t kEsc = 0x1B;
 constexpr uint8_t kCtrlBackslash = 0x1C;  // the shell's quit key: SIGQUIT, which raw input does not raise
-constexpr int kReadChunk = 256;
+// Bytes read while the key queue has no room for their keys wait here, so that an interrupt typed
+// behind them is seen at once, as the PC's break key was, and no key is lost; as much as the
+// kernel's own buffer for a terminal's input holds. Once it is full the terminal is read no more.
+constexpr std::size_t kWaitingCapacity = 4096;
 
 // Set by the signal handlers, which do nothing else; Poll acts on them.
 volatile sig_atomic_t interrupted = 0;    // SIGINT
@@ -52,6 +55,15 @@ constexpr std::array<SignalFlag, 7> kSignalFlags{{
 // The dispositions that the first StartInput found, by the order of kSignalFlags.
 std::array<struct sigaction, kSignalFlags.size()> foundDispositions{};
 bool dispositionsFound = false;
+
+// Each with the time it came, by which the decoder tells an escape sequence from Esc typed alone.
+struct WaitingByte {
+  uint8_t byte;
+  uint64_t arrivedMs;
+};
+std::array<WaitingByte, kWaitingCapacity> waiting;
+std::size_t waitingHead = 0;
+std::size_t waitingCount = 0;
 
 int wakeRead = -1;
 int wakeWrite = -1;
@@ -177,11 +189,27 @@ bool HandleSignals() {
   return changed;
 }
 
-// End of input means the terminal hung up: the program ends as on SIGHUP. No more bytes are read
-// than their keys can find room in the queue; the rest waits in the terminal's buffer.
+// The waiting bytes, in the order they came, as far as the queue has room for their keys.
+void FeedWaiting() {
+  for (; waitingCount > 0 && keys::FeedRoom() > 0; --waitingCount) {
+    const WaitingByte taken = waiting[waitingHead];
+    waitingHead = (waitingHead + 1) % kWaitingCapacity;
+    if (taken.byte == kCtrlZ) {
+      stopRequested = 1;
+    } else if (taken.byte >= 0x80 && !charset::Current().utf8) {
+      const int code = charset::FromTyped(taken.byte);  // one byte a character: no decoding needed
+      if (code > 0) keys::Push({static_cast<uint8_t>(code), 0});
+    } else {
+      keys::Feed(taken.byte, taken.arrivedMs);
+    }
+  }
+}
+
+// End of input means the terminal hung up: the program ends as on SIGHUP. Ctrl-C and Ctrl-\ end
+// it as soon as they are read, before the keys typed ahead of them.
 void ReadInput() {
-  std::array<uint8_t, kReadChunk> bytes;
-  const std::size_t room = std::min<std::size_t>(bytes.size(), keys::FeedRoom());
+  std::array<uint8_t, kWaitingCapacity> bytes;
+  const std::size_t room = kWaitingCapacity - waitingCount;
   if (room == 0) return;
   const ssize_t count = read(STDIN_FILENO, bytes.data(), room);
   if (count < 0 && (errno == EINTR || errno == EAGAIN)) return;
@@ -189,15 +217,9 @@ void ReadInput() {
   const uint64_t now = host::NowMs();
   for (ssize_t i = 0; i < count; ++i) {
     if (bytes[i] == keys::kCtrlBreakChar || bytes[i] == kCtrlBackslash) dos::Terminate(dos::kBreakExitCode);
-    if (bytes[i] == kCtrlZ) {
-      stopRequested = 1;
-    } else if (bytes[i] >= 0x80 && !charset::Current().utf8) {
-      const int code = charset::FromTyped(bytes[i]);  // one byte a character: no decoding needed
-      if (code > 0) keys::Push({static_cast<uint8_t>(code), 0});
-    } else {
-      keys::Feed(bytes[i], now);
-    }
+    waiting[(waitingHead + waitingCount++) % kWaitingCapacity] = {bytes[i], now};
   }
+  FeedWaiting();
 }
 
 // How long to wait: up to the caller's limit (-1: none), and no longer than an unfinished escape
@@ -209,9 +231,9 @@ int WaitLimit(int timeoutMs, uint64_t deadline, uint64_t now) {
   return limit;
 }
 
-// The terminal is watched only while the queue has room for its keys.
+// The terminal is watched only while there is room for its bytes.
 void WaitForInput(int limitMs) {
-  const short keyEvents = keys::FeedRoom() > 0 ? POLLIN : 0;
+  const short keyEvents = waitingCount < kWaitingCapacity ? POLLIN : 0;
   std::array<pollfd, 2> watched{{{STDIN_FILENO, keyEvents, 0}, {wakeRead, POLLIN, 0}}};
   if (poll(watched.data(), watched.size(), limitMs) <= 0) return;
   if (watched[1].revents & POLLIN) DrainWakePipe();
@@ -263,8 +285,10 @@ bool Poll(int timeoutMs) {
   const uint64_t deadline = host::NowMs() + static_cast<uint64_t>(std::max(timeoutMs, 0));
   for (;;) {
     if (terminal::HandleSignals()) break;
-    terminal::WaitForInput(terminal::WaitLimit(timeoutMs, deadline, host::NowMs()));
-    keys::Flush(host::NowMs());
+    terminal::FeedWaiting();
+    terminal::WaitForInput(keys::Empty() ? terminal::WaitLimit(timeoutMs, deadline, host::NowMs()) : 0);
+    // A sequence whose next byte waits already is ended by that byte, not by the time.
+    if (terminal::waitingCount == 0) keys::Flush(host::NowMs());
     if (terminal::held && terminal::TooSmall()) terminal::AnswerEnlargeNotice();
     if (!keys::Empty() || (timeoutMs >= 0 && host::NowMs() >= deadline)) break;
   }

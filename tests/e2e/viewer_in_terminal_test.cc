@@ -149,6 +149,8 @@ TEST(ViewerInTerminal, APasteLongerThanTheKeyQueueLosesNoKey) {
 struct StopAndKill {
   bool typed;
   std::string kill;
+  bool tostop = false;  // stty tostop in the shell: a write from the background stops the writer
+  std::string assignments = "";  // typed before the viewer's path
 };
 
 void Stop(Terminal& t, bool typed) {
@@ -160,16 +162,27 @@ void Stop(Terminal& t, bool typed) {
 }
 
 // Under a shell with job control, a viewer stopped and then sent a signal to end by the shell
-// (which continues it in the background) ends with 130 and leaves the terminal to the shell.
+// (which continues it in the background) ends with 130 and leaves the terminal to the shell; under
+// tostop it writes nothing on its way out, which would stop it again.
 TEST(ViewerInTerminal, StoppedAndThenKilledFromTheShellEnds) {
-  for (const auto& [typed, kill] : {StopAndKill{true, "kill %1"}, StopAndKill{true, "kill -HUP %1"},
-                                    StopAndKill{false, "kill %1"}}) {
-    SCOPED_TRACE(std::string(typed ? "Ctrl-Z, " : "SIGSTOP, ") + kill);
+  for (const auto& [typed, kill, tostop, assignments] : {
+           StopAndKill{true, "kill %1"},
+           StopAndKill{true, "kill -HUP %1"},
+           StopAndKill{false, "kill %1"},
+           StopAndKill{true, "kill %1", true},
+           StopAndKill{true, "kill -HUP %1", true, "TERM=no-such-terminal "},  // a note for standard error
+           StopAndKill{false, "kill %1", true},
+       }) {
+    SCOPED_TRACE(assignments + (typed ? "Ctrl-Z, " : "SIGSTOP, ") + kill + (tostop ? ", tostop" : ""));
     Terminal t;
     ASSERT_TRUE(e2e::Start(t, "/bin/bash", {"--norc", "--noprofile", "-i"},
                            {"PATH=/usr/bin:/bin", "TERM=xterm-256color", "LANG=C.UTF-8", "PS1=$ "}));
     ASSERT_TRUE(Shows(t, "$ "));
-    e2e::Send(t, VIEWER_BIN_DIR "/bookview\r");
+    if (tostop) {
+      e2e::Send(t, "stty tostop\r");
+      ASSERT_TRUE(e2e::WaitUntil(t, [&] { return Row(t, 2).starts_with("$ "); })) << ScreenDump(t);
+    }
+    e2e::Send(t, assignments + VIEWER_BIN_DIR "/bookview\r");
     ASSERT_TRUE(Shows(t, kMenuHint));
     Stop(t, typed);
     ASSERT_TRUE(Shows(t, "Stopped"));
@@ -179,7 +192,9 @@ TEST(ViewerInTerminal, StoppedAndThenKilledFromTheShellEnds) {
     e2e::Send(t, kill + "; while kill -0 %1 2>/dev/null; do sleep 0.05; done; echo ended-$((1+1))\r");
     ASSERT_TRUE(Shows(t, "ended-2"));
     EXPECT_TRUE(Shows(t, "Exit 130"));
-    EXPECT_FALSE(t.altScreen);
+    // Stopped from outside, the viewer still held the terminal; under tostop it may not write from
+    // the background, so its screen stays.
+    EXPECT_EQ(t.altScreen, !typed && tostop);
     e2e::Send(t, "exit\r");
     EXPECT_TRUE(e2e::WaitForExit(t).has_value());
   }

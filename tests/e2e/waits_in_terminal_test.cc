@@ -30,6 +30,9 @@ constexpr std::string_view kPrinting = "PRINTING (press Esc to cancel)";
 // Far below the printer's stall limit (10 s) and its wait for the spooler's end (2 s).
 constexpr int kAnsweredWithinMs = 1500;
 
+// More keys than the viewer's key queue holds, typed while the job waits, and Ctrl-C behind them.
+const std::string kCtrlCBehindAFullKeyQueue = std::string(300, 'x') + "\x03";
+
 using Clock = std::chrono::steady_clock;
 
 int MsSince(Clock::time_point start) {
@@ -103,7 +106,9 @@ TEST_P(StalledSpooler, EndsTheProgramAtOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Interruptions, StalledSpooler,
-                         ::testing::Values(Interruption{"CtrlC", 0, "\x03"}, Interruption{"Sigterm", SIGTERM, nullptr},
+                         ::testing::Values(Interruption{"CtrlC", 0, "\x03"},
+                                           Interruption{"CtrlCBehindAFullKeyQueue", 0, kCtrlCBehindAFullKeyQueue.c_str()},
+                                           Interruption{"Sigterm", SIGTERM, nullptr},
                                            Interruption{"Sighup", SIGHUP, nullptr}),
                          [](const auto& info) { return std::string(info.param.name); });
 
