@@ -71,17 +71,11 @@ Screen Shown(const Terminal& t) {
 
 // ---- The viewer's own screen: the document run in this process -----------------------------------
 
-// The screen of the headless run on a terminal of the size (xterm-256color: 16 colours). Bit 7
-// makes cells blink only where it is no bright background and fewer than half the cells have it,
-// as the back end shows it.
+// The screen of the headless run on a terminal of the size, read as on xterm-256color (16
+// colours). The viewer keeps attribute bit 7 for bright backgrounds, so that nothing blinks.
 Screen Intended(int rows, int columns) {
   const bool bright = bios::BrightBackgrounds();
   const bool mono = bios::VideoMode() == bios::kMonoTextMode;
-  int blinkingCells = 0;
-  for (int row = 1; row <= bios::ScreenRows(); ++row) {
-    for (int column = 1; column <= bios::kColumns; ++column) blinkingCells += headless::AttrAt(column, row) >> 7;
-  }
-  const bool blinking = !bright && blinkingCells * 2 < bios::ScreenRows() * bios::kColumns;
   Screen screen = Blank(rows, columns);
   for (int row = 0; row < std::min(rows, bios::ScreenRows()); ++row) {
     for (int column = 0; column < bios::kColumns; ++column) {
@@ -89,7 +83,7 @@ Screen Intended(int rows, int columns) {
       const terminal::CellStyle style = terminal::ReadAttribute(headless::AttrAt(column + 1, row + 1),
                                                                 terminal::Palette::kSixteen, bright, mono);
       screen[row][column] = Seen({cp437::ToUnicode(style.invisible ? ' ' : ch), style.fg, style.bg, style.bold,
-                                  style.blink && blinking, style.reverse, style.underline});
+                                  style.blink, style.reverse, style.underline});
     }
   }
   return screen;
@@ -174,24 +168,38 @@ std::string Describe(const Look& look) {
   return text;
 }
 
-// The row's looks in runs of columns (from 1): "1-80 fg 7 bg 1, 81-132 fg own bg own".
+bool PlainBlank(const Look& look) { return look.ch == ' ' && !look.reverse && !look.underline; }
+
+// The row's looks in runs of columns (from 1): "1-80 fg 7 bg 1, 81-132 fg own bg own". A blank that
+// shows only its background belongs to the run around it.
 std::string Styles(const std::vector<Look>& row) {
   std::string text;
   for (size_t from = 0; from < row.size();) {
+    Look style = row[from];
     size_t to = from + 1;
-    while (to < row.size() && Describe(row[to]) == Describe(row[from])) ++to;
-    text += (from > 0 ? ", " : "") + std::to_string(from + 1) + "-" + std::to_string(to) + " " + Describe(row[from]);
+    for (; to < row.size(); ++to) {
+      const Look& next = row[to];
+      if (Describe(next) == Describe(style)) continue;
+      if (next.bg != style.bg) break;
+      if (PlainBlank(next)) continue;
+      if (!PlainBlank(style) || next.reverse || next.underline) break;
+      style = next;  // the blanks so far take the look of the first cell that shows more
+    }
+    text += (from > 0 ? ", " : "") + std::to_string(from + 1) + "-" + std::to_string(to) + " " + Describe(style);
     from = to;
   }
   return text;
 }
 
-// The rows that differ, each wanted and shown with a mark under the differing cells; empty when
-// the screens are the same.
+constexpr int kMostRowsShown = 12;
+
+// The rows that differ (the first few), each wanted and shown with a mark under the differing
+// cells; empty when the screens are the same.
 std::string Differences(const Screen& wanted, const Screen& shown) {
   std::string text;
+  int differing = 0;
   for (size_t row = 0; row < wanted.size(); ++row) {
-    if (wanted[row] == shown[row]) continue;
+    if (wanted[row] == shown[row] || ++differing > kMostRowsShown) continue;
     std::string marks;
     for (size_t column = 0; column < wanted[row].size(); ++column) {
       marks += wanted[row][column] == shown[row][column] ? ' ' : '^';
@@ -200,6 +208,7 @@ std::string Differences(const Screen& wanted, const Screen& shown) {
             Text(shown[row]) + "|\n         " + marks + "\n  wanted " + Styles(wanted[row]) + "\n  shown  " +
             Styles(shown[row]) + "\n";
   }
+  if (differing > kMostRowsShown) text += std::to_string(differing - kMostRowsShown) + " more rows differ\n";
   return text;
 }
 
@@ -280,14 +289,14 @@ class ScreensInTerminal : public ::testing::TestWithParam<Setting> {
 };
 
 // Presses the key in the terminal and in the headless viewer; the terminal then shows the viewer's screen.
-void PressInBoth(Terminal& t, HeadlessViewer& viewer, const Key& key, const std::string& after) {
+::testing::AssertionResult PressInBoth(Terminal& t, HeadlessViewer& viewer, const Key& key, const std::string& after) {
   if (key.terminalKey != VTERM_KEY_NONE) {
     e2e::Press(t, key.terminalKey, key.mod);
   } else {
     e2e::PressChar(t, key.ch, key.mod);
   }
   viewer.Press(key);
-  EXPECT_TRUE(ShowsIntended(t, after));
+  return ShowsIntended(t, after);
 }
 
 TEST_P(ScreensInTerminal, EveryCellIsTheViewersOwnAfterEveryBenchmarkKey) {
@@ -298,14 +307,17 @@ TEST_P(ScreensInTerminal, EveryCellIsTheViewersOwnAfterEveryBenchmarkKey) {
   ASSERT_TRUE(e2e::Start(t, program_, {}, {"PATH=" VIEWER_BIN_DIR ":/usr/bin:/bin", "TERM=xterm-256color", "LANG=C.UTF-8"}));
   HeadlessViewer viewer(source_, program_, setting.rows);
   ASSERT_TRUE(ShowsIntended(t, "the start"));
-  if (toFirstPage_ != nullptr) PressInBoth(t, viewer, *toFirstPage_, toFirstPage_->name);
+  if (toFirstPage_ != nullptr) {
+    ASSERT_TRUE(PressInBoth(t, viewer, *toFirstPage_, toFirstPage_->name));
+  }
   for (const Drill& drill : kDrills) {
     for (int n = 0; n < drill.presses; ++n) {
       if (drill.reset != nullptr && n % drill.run == 0) {
-        PressInBoth(t, viewer, *drill.reset, std::string(drill.reset->name) + " before " + drill.key.name);
+        ASSERT_TRUE(PressInBoth(t, viewer, *drill.reset, std::string(drill.reset->name) + " before " + drill.key.name));
       }
-      PressInBoth(t, viewer, drill.key, drill.key.name + std::string(" ") + std::to_string(n + 1) + " of " +
-                                            std::to_string(drill.presses));
+      ASSERT_TRUE(PressInBoth(t, viewer, drill.key,
+                              drill.key.name + std::string(" ") + std::to_string(n + 1) + " of " +
+                                  std::to_string(drill.presses)));
     }
   }
 }
