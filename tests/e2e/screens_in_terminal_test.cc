@@ -9,8 +9,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
+#include <iterator>
+#include <ostream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/mainloop.h"
@@ -34,7 +37,7 @@ using e2e::Terminal;
 constexpr int kQuietMs = 30;  // the answer to a key is over when the program has been silent this long
 
 // How a cell looks: its character, its colours (palette numbers, -1 the terminal's own) and
-// attributes. A blank that is neither reversed nor underlined shows only its background.
+// attributes.
 struct Look {
   char32_t ch = ' ';
   int fg = -1, bg = -1;
@@ -42,9 +45,13 @@ struct Look {
   bool operator==(const Look&) const = default;
 };
 
+bool PlainBlank(const Look& look) { return look.ch == ' ' && !look.reverse && !look.underline; }
+
+// The look as the eye sees it: a blank that is neither reversed nor underlined shows only its
+// background, whatever the foreground, bold or blinking.
 Look Seen(Look look) {
   if (look.ch == 0) look.ch = ' ';
-  if (look.ch == ' ' && !look.reverse && !look.underline) {
+  if (PlainBlank(look)) {
     look.fg = -1;
     look.bold = look.blink = false;
   }
@@ -71,8 +78,9 @@ Screen Shown(const Terminal& t) {
 
 // ---- The viewer's own screen: the document run in this process -----------------------------------
 
-// The screen of the headless run on a terminal of the size, read as on xterm-256color (16
-// colours). The viewer keeps attribute bit 7 for bright backgrounds, so that nothing blinks.
+// The screen of the headless run on a terminal of the size, each attribute read as the back end
+// reads it on xterm-256color (16 colours). The viewer's screens have bright backgrounds, so that
+// the back end's own rule for blinking (never half the screen) does not come in.
 Screen Intended(int rows, int columns) {
   const bool bright = bios::BrightBackgrounds();
   const bool mono = bios::VideoMode() == bios::kMonoTextMode;
@@ -126,7 +134,9 @@ class HeadlessViewer {
   void Start() {
     harness::StartClean(rows_);
     char* argv[] = {program_.data()};
-    dos::SetCommandLine(1, argv);  // the program's name and folder, where it finds the help file
+    // The program's name; its folder is this test's, the build folder, where the help file is that
+    // the program finds along PATH.
+    dos::SetCommandLine(1, argv);
     for (const keys::PcKey& key : pressed_) keys::Push(key);
     try {
       startup::StartUp();
@@ -167,8 +177,6 @@ std::string Describe(const Look& look) {
   }
   return text;
 }
-
-bool PlainBlank(const Look& look) { return look.ch == ' ' && !look.reverse && !look.underline; }
 
 // The row's looks in runs of columns (from 1): "1-80 fg 7 bg 1, 81-132 fg own bg own". A blank that
 // shows only its background belongs to the run around it.
@@ -245,6 +253,7 @@ struct Setting {
   const char* name;
   Document document;
   int rows, columns;
+  const char* variable = nullptr;  // set in the program's environment too ("NAME=value")
 };
 
 void PrintTo(const Setting& setting, std::ostream* out) { *out << setting.name; }
@@ -277,7 +286,8 @@ class ScreensInTerminal : public ::testing::TestWithParam<Setting> {
       const fs::path sourceFile = scratch_.path / "largest.txt";
       std::ofstream(sourceFile) << source_;
       program_ = (scratch_.path / "largest").string();
-      const std::string pack = VIEWER_BIN_DIR "/packer --viewer '" + program_ + "' '" + sourceFile.string() + "' >/dev/null";
+      const std::string pack =
+          VIEWER_BIN_DIR "/packer --viewer '" + program_ + "' '" + sourceFile.string() + "' >/dev/null";
       ASSERT_EQ(std::system(pack.c_str()), 0);
     }
   }
@@ -304,7 +314,9 @@ TEST_P(ScreensInTerminal, EveryCellIsTheViewersOwnAfterEveryBenchmarkKey) {
   Terminal t;
   t.rows = setting.rows;
   t.columns = setting.columns;
-  ASSERT_TRUE(e2e::Start(t, program_, {}, {"PATH=" VIEWER_BIN_DIR ":/usr/bin:/bin", "TERM=xterm-256color", "LANG=C.UTF-8"}));
+  std::vector<std::string> environment{"PATH=" VIEWER_BIN_DIR ":/usr/bin:/bin", "TERM=xterm-256color", "LANG=C.UTF-8"};
+  if (setting.variable != nullptr) environment.emplace_back(setting.variable);
+  ASSERT_TRUE(e2e::Start(t, program_, {}, environment));
   HeadlessViewer viewer(source_, program_, setting.rows);
   ASSERT_TRUE(ShowsIntended(t, "the start"));
   if (toFirstPage_ != nullptr) {
@@ -313,7 +325,8 @@ TEST_P(ScreensInTerminal, EveryCellIsTheViewersOwnAfterEveryBenchmarkKey) {
   for (const Drill& drill : kDrills) {
     for (int n = 0; n < drill.presses; ++n) {
       if (drill.reset != nullptr && n % drill.run == 0) {
-        ASSERT_TRUE(PressInBoth(t, viewer, *drill.reset, std::string(drill.reset->name) + " before " + drill.key.name));
+        ASSERT_TRUE(
+            PressInBoth(t, viewer, *drill.reset, std::string(drill.reset->name) + " before " + drill.key.name));
       }
       ASSERT_TRUE(PressInBoth(t, viewer, drill.key,
                               drill.key.name + std::string(" ") + std::to_string(n + 1) + " of " +
@@ -326,6 +339,8 @@ constexpr Setting kSettings[] = {
     {"Manual80x25", Document::kManual, 25, 80},    {"Manual132x43", Document::kManual, 43, 132},
     {"Manual200x60", Document::kManual, 60, 200},  {"Largest80x25", Document::kLargest, 25, 80},
     {"Largest132x43", Document::kLargest, 43, 132}, {"Largest200x60", Document::kLargest, 60, 200},
+    // as the benchmark measures it too: runs of a character written out, not repeated by REP
+    {"Manual80x25WithoutRepeat", Document::kManual, 25, 80, "VIEWER_REPEAT=off"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ScreensInTerminal, ::testing::ValuesIn(kSettings),
