@@ -69,6 +69,8 @@ void Send(Terminal& t, std::string_view bytes);
 void Press(Terminal& t, VTermKey key, VTermModifier mod = VTERM_MOD_NONE);
 void PressChar(Terminal& t, char32_t ch, VTermModifier mod = VTERM_MOD_NONE);
 
+// Appends the character c as UTF-8.
+void AppendUtf8(std::string& out, uint32_t c);
 // The text of a row (from 1) as UTF-8, all its cells, empty cells as blanks.
 std::string Row(const Terminal& t, int row);
 // The whole screen, rows joined by line ends: for failure messages.
