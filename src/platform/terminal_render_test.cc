@@ -89,10 +89,20 @@ struct Screen {
   }
 };
 
-// Bytes for a failure message, escapes shown as \e.
+// Bytes for a failure message, control characters shown as \e, \r, \n, \b or \xNN.
 std::string Printable(const std::string& bytes) {
   std::string text;
-  for (const char c : bytes) text += c == '\x1b' ? std::string("\\e") : std::string(1, c);
+  for (const char c : bytes) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 0x20) {
+      text += c;
+    } else if (c == '\x1b' || c == '\r' || c == '\n' || c == '\b') {
+      text += c == '\x1b' ? "\\e" : c == '\r' ? "\\r" : c == '\n' ? "\\n" : "\\b";
+    } else {
+      constexpr char kHex[] = "0123456789ABCDEF";
+      text += std::string("\\x") + kHex[u >> 4] + kHex[u & 0xF];
+    }
+  }
   return text;
 }
 
@@ -305,10 +315,42 @@ TEST_F(ViewerPage, DownScrollsTheTerminalAndSendsOnlyTheNewLineAndTheDigit) {
   const size_t bytes = Down(line + " again", "   25");
   EXPECT_EQ(emulator.scrolls, scrolls + 2);
   EXPECT_TRUE(ShowsScreen(emulator, screen, kRows, 80));
-  // The text's colours (8 bytes), SU (3), a cursor address (7), the line, a cursor address (7),
-  // the status colours (8), one digit: the scroll region stays set from the first Down, and the
-  // row that came free is blank in the text's colours already.
+  // The text's colours (8 bytes), the scroll and the move to the new line (at most 10), the line,
+  // a cursor address (7), the status colours (8), one digit: the scroll region stays set from the
+  // first Down, and the row that came free is blank in the text's colours already.
   EXPECT_LE(bytes, line.size() + 6 + 34) << Printable(screen.sent);
+}
+
+// The scroll is weighed with the move to what comes next: an index at the region's edge where the
+// row that came free is written, SU or SD (which leave the cursor) where it stays blank.
+TEST_F(ViewerPage, AScrollIsChosenWithTheMoveThatFollowsIt) {
+  Down("the next line of the text", "   24");
+  Down("one more line", "   25");
+  EXPECT_EQ(screen.sent.find("\x1b[S"), std::string::npos) << Printable(screen.sent);
+  EXPECT_NE(screen.sent.find("\x1b[A\n"), std::string::npos) << Printable(screen.sent);
+  EXPECT_TRUE(ShowsScreen(emulator, screen, kRows, 80));
+
+  screen.Scroll(1, kRows - 2, -1, kText);
+  screen.Write(1, 4, "the line before", kText);
+  screen.PresentTo(emulator);
+  EXPECT_NE(screen.sent.find("\x1b[2H\x1bM"), std::string::npos) << Printable(screen.sent);
+  EXPECT_TRUE(ShowsScreen(emulator, screen, kRows, 80));
+
+  screen.Scroll(1, kRows - 2, 1, kText);
+  screen.Write(kRows - 1, 3, "   26", kStatus);
+  screen.PresentTo(emulator);
+  EXPECT_EQ(screen.sent.substr(0, 3), "\x1b[S") << Printable(screen.sent);
+  EXPECT_TRUE(ShowsScreen(emulator, screen, kRows, 80));
+}
+
+// The blanks of the margin are written again from the line's start where that is shorter than a
+// move past them, in the pen that the text after them needs anyway.
+TEST_F(ViewerPage, UnchangedCellsBeforeAChangeAreWrittenAgainWhenShorter) {
+  screen.Write(7, 2, "LINE 7", 0x0F);
+  screen.Write(8, 2, "LINE 8", kText);
+  screen.PresentTo(emulator);
+  EXPECT_NE(screen.sent.find("LINE 7\r\n\x1b[37m  LINE 8"), std::string::npos) << Printable(screen.sent);
+  EXPECT_TRUE(ShowsScreen(emulator, screen, kRows, 80));
 }
 
 TEST_F(ViewerPage, UpScrollsTheOtherWay) {
