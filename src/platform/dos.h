@@ -76,16 +76,17 @@ std::string GetEnv(std::string_view name);
 // The first regular file called `name` (a link followed; not a directory, device or FIFO, which is
 // looked at without waiting for a writer) in one of the directories of `dirList`
 // (separated by ";" or by the platform's own ":"; an empty entry is the current directory), names
-// compared case-blind with the exact spelling first; empty when none. The result is the entry
-// joined with the file's own name ("./help.doc" for the current directory).
+// compared case-blind: the exact spelling along the whole list first, then other spellings (the
+// first in name order); empty when none. The result is the entry joined with the file's own name
+// ("./help.doc" for the current directory).
 std::string FileSearch(std::string_view name, std::string_view dirList);
 std::string ExpandPath(std::string_view name);  // a full path
 // The program that a name stands for, to be started with Execute. A name with "/" is taken as
 // written; any other is looked for only in the directories of `dirList` (PATH; separated as for
 // FileSearch, an empty entry or "." is the current directory, an empty list names none), never in
 // the current directory otherwise, so that a file planted there cannot stand in for a program.
-// Only a regular file that we may execute counts; names are compared case-blind with the exact
-// spelling first ("LS" finds /usr/bin/ls). Empty when none.
+// Only a regular file that we may execute counts; names are compared as for FileSearch ("LS"
+// finds /usr/bin/ls). Empty when none.
 std::string ProgramSearch(std::string_view name, std::string_view dirList);
 
 // ---- DOS error codes -------------------------------------------------------------------------

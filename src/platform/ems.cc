@@ -47,17 +47,38 @@ std::vector<bool> pageTaken;  // by page of the memory file
 std::array<Handle, kHandles> handles;
 PageMap shown = kNothingShown;
 
-bool StorageReady() { return pool != nullptr; }
+bool StorageMade() { return pool != nullptr; }
+
+// The memory file sized for what is installed.
+void SizeStorage() {
+  // Truncating to nothing first gives every page's memory back.
+  ftruncate(memoryFile, 0);
+  ftruncate(memoryFile, static_cast<off_t>(installedPages * kPageBytes));
+}
 
 void MakeStorage() {
-  if (StorageReady()) return;
   memoryFile = memfd_create("expanded-memory", MFD_CLOEXEC);
   if (memoryFile < 0) return;
   void* frameRegion = mmap(nullptr, kFrameBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   void* poolRegion = mmap(nullptr, kMaxPoolBytes, PROT_READ | PROT_WRITE, MAP_SHARED, memoryFile, 0);
-  if (frameRegion == MAP_FAILED || poolRegion == MAP_FAILED) return;
+  if (frameRegion == MAP_FAILED || poolRegion == MAP_FAILED) {  // tried again when next needed
+    if (frameRegion != MAP_FAILED) munmap(frameRegion, kFrameBytes);
+    if (poolRegion != MAP_FAILED) munmap(poolRegion, kMaxPoolBytes);
+    close(memoryFile);
+    memoryFile = -1;
+    return;
+  }
   frame = static_cast<uint8_t*>(frameRegion);
   pool = static_cast<uint8_t*>(poolRegion);
+}
+
+// The storage is made when the memory is first used, not at start: most runs never use it.
+bool StorageReady() {
+  if (!StorageMade()) {
+    MakeStorage();
+    if (StorageMade()) SizeStorage();
+  }
+  return StorageMade();
 }
 
 uint8_t* PhysicalPage(int physicalPage) { return frame + physicalPage * kPageBytes; }
@@ -116,15 +137,11 @@ int FreeHandle() {
 }
 
 void Install(int kilobytes) {
-  MakeStorage();
-  if (!StorageReady()) return;
-  ShowAll(kNothingShown);
+  if (StorageMade()) ShowAll(kNothingShown);
   handles.fill(Handle{});
   installedPages = kilobytes / kKilobytesPerPage;
   pageTaken.assign(installedPages, false);
-  // Truncating to nothing first gives every page's memory back.
-  ftruncate(memoryFile, 0);
-  ftruncate(memoryFile, static_cast<off_t>(installedPages * kPageBytes));
+  if (StorageMade()) SizeStorage();
 }
 
 bool ParseKilobytes(std::string_view text, int& kilobytes) {

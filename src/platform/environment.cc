@@ -2,9 +2,12 @@
 // and full paths.
 #include "platform/environment.h"
 
+#include <limits.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <filesystem>
 #include <system_error>
 
@@ -16,7 +19,7 @@ namespace dos {
 
 std::string programPath;
 std::vector<std::string> params;
-std::string programFolder;
+std::optional<std::string> programFolder;
 
 namespace {
 
@@ -29,11 +32,15 @@ bool IsListSeparator(char c) { return c == ';' || c == ':'; }
 // Whether a file found by a search is the kind wanted.
 using Accept = bool (*)(const std::string& path);
 
-// The accepted file called `name` in the directory, names compared case-blind: the exact spelling
-// when it is there, else the first of the other spellings in name order; empty when none.
-std::string FindInDirectory(const std::string& dir, std::string_view name, Accept accept) {
+// The accepted file spelt exactly `name` in the directory; empty when none.
+std::string ExactInDirectory(const std::string& dir, std::string_view name, Accept accept) {
   const std::string exact = (fs::path(dir) / name).string();
-  if (accept(exact)) return exact;
+  return accept(exact) ? exact : std::string();
+}
+
+// The first accepted file in name order whose name is another spelling of `name`; empty when
+// none. It reads the whole directory, which is why it comes last.
+std::string OtherSpellingInDirectory(const std::string& dir, std::string_view name, Accept accept) {
   std::error_code ec;
   std::string best;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
@@ -45,11 +52,11 @@ std::string FindInDirectory(const std::string& dir, std::string_view name, Accep
   return best;
 }
 
-// The first accepted file called `name` along the directories of the list. An empty entry of the
-// list stands for the current directory; entries that name no directory are passed over. A name
-// with "/" is no directory entry's.
-std::string SearchList(std::string_view name, std::string_view dirList, Accept accept) {
-  if (name.find('/') != std::string_view::npos) return {};
+using FindIn = std::string (*)(const std::string& dir, std::string_view name, Accept accept);
+
+// The first hit of `find` along the directories of the list. An empty entry of the list stands
+// for the current directory; entries that name no directory are passed over.
+std::string FirstAlong(std::string_view dirList, std::string_view name, Accept accept, FindIn find) {
   std::size_t start = 0;
   while (start <= dirList.size()) {
     const auto end = std::find_if(dirList.begin() + start, dirList.end(), IsListSeparator) - dirList.begin();
@@ -57,12 +64,21 @@ std::string SearchList(std::string_view name, std::string_view dirList, Accept a
     if (dir.empty()) dir = ".";
     std::error_code ec;
     if (fs::is_directory(dir, ec)) {
-      std::string hit = FindInDirectory(dir, name, accept);
+      std::string hit = find(dir, name, accept);
       if (!hit.empty()) return hit;
     }
     start = end + 1;
   }
   return {};
+}
+
+// The first accepted file called `name` along the directories of the list, names compared
+// case-blind: the exact spelling along the whole list first, then the other spellings, so that
+// the usual case costs no directory reading. A name with "/" is no directory entry's.
+std::string SearchList(std::string_view name, std::string_view dirList, Accept accept) {
+  if (name.find('/') != std::string_view::npos) return {};
+  std::string hit = FirstAlong(dirList, name, accept, ExactInDirectory);
+  return hit.empty() ? FirstAlong(dirList, name, accept, OtherSpellingInDirectory) : hit;
 }
 
 }  // namespace
@@ -75,15 +91,12 @@ bool SameNameCaseBlind(std::string_view a, std::string_view b) {
 void InitEnvironment() {
   programPath.clear();
   params.clear();
-  programFolder.clear();
+  programFolder.reset();
 }
 
 void SetCommandLine(int argc, char** argv) {
   programPath = argc > 0 ? argv[0] : "";
   params.assign(argv + std::min(argc, 1), argv + argc);
-  std::error_code ec;
-  const fs::path program = fs::read_symlink("/proc/self/exe", ec);
-  programFolder = ec ? std::string() : program.parent_path().string();
 }
 
 int ParamCount() { return static_cast<int>(params.size()); }
@@ -100,7 +113,25 @@ std::string ProgramName() {
   return name.empty() || name[0] == '.' ? "viewer" : name;
 }
 
-std::string ProgramFolder() { return programFolder; }
+namespace {
+
+// The folder of the running program's file as /proc/self/exe names it; empty when it cannot be had.
+std::string ReadProgramFolder() {
+  std::array<char, PATH_MAX> path;
+  const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
+  if (length <= 0 || length >= static_cast<ssize_t>(path.size())) return {};
+  const std::string_view program(path.data(), static_cast<std::size_t>(length));
+  const std::size_t slash = program.rfind('/');
+  return slash == std::string_view::npos ? std::string() : std::string(program.substr(0, std::max<std::size_t>(slash, 1)));
+}
+
+}  // namespace
+
+// Read when first asked for: most starts find the help file before they need it.
+std::string ProgramFolder() {
+  if (!programFolder) programFolder = ReadProgramFolder();
+  return *programFolder;
+}
 
 std::string GetEnv(std::string_view name) {
   for (char** entry = environ; *entry != nullptr; ++entry) {

@@ -1,6 +1,7 @@
 // State of the command line: the program's name and its parameters.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,11 +10,10 @@ namespace dos {
 
 extern std::string programPath;         // ParamStr(0)
 extern std::vector<std::string> params;  // ParamStr(1..ParamCount())
-extern std::string programFolder;       // ProgramFolder()
+extern std::optional<std::string> programFolder;  // ProgramFolder(), read when first asked for
 
 void InitEnvironment();  // no program name, no parameters, no program folder
-// Keeps the command line, and the folder of the running program's file (/proc/self/exe).
-void SetCommandLine(int argc, char** argv);
+void SetCommandLine(int argc, char** argv);  // keeps the program's name and its parameters
 
 // Names compared as the environment and the file searches compare them: ASCII letters case-blind.
 bool SameNameCaseBlind(std::string_view a, std::string_view b);

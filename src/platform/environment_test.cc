@@ -49,6 +49,7 @@ TEST_F(DirectoryTree, FirstHitInListOrderComparedCaseBlind) {
 }
 
 TEST_F(DirectoryTree, ExactSpellingWinsThenNameOrder) {
+  EXPECT_EQ(dos::FileSearch("HELP.DOC", Dir("mixed") + ":" + Dir("both")), Dir("both/HELP.DOC"));
   EXPECT_EQ(dos::FileSearch("help.doc", Dir("both")), Dir("both/help.doc"));
   EXPECT_EQ(dos::FileSearch("HELP.DOC", Dir("both")), Dir("both/HELP.DOC"));
   EXPECT_EQ(dos::FileSearch("Help.doc", Dir("both")), Dir("both/HELP.DOC"));

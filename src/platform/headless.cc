@@ -46,6 +46,7 @@ void Reset(int screenRows, std::string_view adapter, int videoMode) {
   if (!platform::InitServices(adapter, videoMode)) {
     throw std::invalid_argument("headless::Reset: unknown adapter " + std::string(adapter));
   }
+  dos::programFolder = std::string();  // the program has no file of its own here
 }
 
 void SetArgs(const std::vector<std::string>& args) { dos::params = args; }
