@@ -6,10 +6,11 @@
 #include <sys/ioctl.h>
 #include <pty.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <utmp.h>
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -64,14 +65,35 @@ std::vector<char*> CStrings(std::vector<std::string>& strings) {
   return out;
 }
 
-[[noreturn]] void RunChild(int slave, std::vector<std::string> argv, std::vector<std::string> env,
-                           const std::string& cwd) {
-  if (login_tty(slave) != 0 || chdir(cwd.c_str()) != 0) _exit(127);
-  signal(SIGPIPE, SIG_DFL);
+// The program in a session of its own whose controlling terminal is the pseudo-terminal (opened
+// by name once the session is made), as its standard streams, with SIGPIPE as the default. A
+// spawn rather than a fork, so that the program's CPU time holds none of copying this process.
+pid_t Spawn(int master, int slave, std::vector<std::string> argv, std::vector<std::string> env, const std::string& cwd) {
+  std::array<char, 128> slaveName{};
+  if (ptsname_r(master, slaveName.data(), slaveName.size()) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawnattr_init(&attributes);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, slaveName.data(), O_RDWR, 0);
+  posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDERR_FILENO);
+  for (const int fd : {master, slave}) {
+    if (fd > STDERR_FILENO) posix_spawn_file_actions_addclose(&actions, fd);
+  }
+  posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF);
   std::vector<char*> args = CStrings(argv);
   std::vector<char*> envp = CStrings(env);
-  execve(args[0], args.data(), envp.data());
-  _exit(127);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, args[0], &actions, &attributes, args.data(), envp.data()) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  return pid;
 }
 
 // Reads what is there now without waiting. Marks the end of output when the program's side is closed.
@@ -142,11 +164,7 @@ bool Start(Terminal& t, const std::string& program, const std::vector<std::strin
 
   std::vector<std::string> argv{program};
   argv.insert(argv.end(), args.begin(), args.end());
-  t.pid = fork();
-  if (t.pid == 0) {
-    close(t.master);
-    RunChild(slave, argv, env, cwd);
-  }
+  t.pid = Spawn(t.master, slave, argv, env, cwd);
   close(slave);
   fcntl(t.master, F_SETFL, fcntl(t.master, F_GETFL) | O_NONBLOCK);
   return t.pid > 0;
