@@ -1,6 +1,11 @@
 // Tests of the terminal back end's input, read from a pipe in place of the terminal: keys typed
-// behind a key queue that the program leaves full.
+// behind a key queue that the program leaves full; and on a pseudo-terminal, keys still on their
+// way when the program ends.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -87,6 +92,34 @@ TEST(TerminalInput, KeysBehindAFullKeyQueueComeAsTypedAndInOrder) {
   ASSERT_TRUE(backend::Poll(0));
   backend::PauseMs(2 * keys::kEscTimeoutMs);  // longer than an Esc waits for the rest of its sequence
   EXPECT_EQ(TakeAllKeys(), expected);
+}
+
+// In a session of its own on a pseudo-terminal: the terminal taken, then keys typed after the
+// last look at it, then the terminal given back. Exits 1 when the shell would read those keys.
+[[noreturn]] void EndWithKeysOnTheirWay() {
+  int master = -1, slave = -1;
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0 || setsid() < 0 ||
+      ioctl(slave, TIOCSCTTY, 0) != 0) {
+    std::_Exit(2);
+  }
+  dup2(slave, STDIN_FILENO);
+  dup2(slave, STDOUT_FILENO);
+  setenv("TERM", "xterm-256color", 1);
+  backend::Open(0, nullptr);
+  constexpr std::string_view kTyped = "echo typed while the viewer ended\n";
+  if (write(master, kTyped.data(), kTyped.size()) != static_cast<ssize_t>(kTyped.size())) std::_Exit(2);
+  pollfd arrived{STDIN_FILENO, POLLIN, 0};
+  if (poll(&arrived, 1, 5000) != 1) std::_Exit(2);  // the keys have reached the terminal's input
+  backend::Close();
+  fcntl(STDIN_FILENO, F_SETFL, O_NONBLOCK);
+  char next[64];
+  std::_Exit(read(STDIN_FILENO, next, sizeof next) > 0 ? 1 : 0);
+}
+
+// Keys on their way while the program ends are dropped with its modes, so that none reaches the
+// shell (an interrupt character among them could flush the reset from the terminal's queue).
+TEST(TerminalInput, KeysOnTheirWayWhenTheProgramEndsNeverReachTheShell) {
+  EXPECT_EXIT(EndWithKeysOnTheirWay(), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
