@@ -195,8 +195,8 @@ void WriteCells(int from, int to, const uint8_t* want) {
 }
 
 // The bytes of the unchanged cells from..to-1 written again at no cost in pens: those in the pen
-// as it is, then those in the pen that the cell at `to` needs anyway; -1 where another pen or the
-// line-drawing set would be needed.
+// as it is, then those in the pen that the cell at `to` (a cell of the row) needs anyway; -1
+// where another pen or the line-drawing set would be needed.
 int RewriteLength(int from, int to, const uint8_t* want) {
   const CellStyle& next = StyleAt(want, to);
   bool switched = !pen::known;
