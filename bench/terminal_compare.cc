@@ -318,19 +318,23 @@ int FloorBytes(const Screen& before, const Screen& after) {
 
 // ---- The measurements --------------------------------------------------------------------------------
 
-// One iteration: start, wait for the first screen, quit; the CPU of the whole run from wait4, the
-// peak memory at the first screen.
+// One iteration: start, wait for the first screen, quit. The CPU up to the first screen from the
+// scheduler's figures while the program waits for its first key; the bytes and the CPU of the
+// whole run to its end (from wait4) in a row of their own; the peak memory at the first screen.
 void BM_StartToFirstScreen(benchmark::State& state, const Program& p, const Setting& setting) {
-  Figures f;
+  Figures f, run;
   for (auto _ : state) {
     e2e::Terminal t;
     if (!StartToFirstScreen(t, p, setting.size)) return Fail(state, t, "no first screen");
     const size_t bytes = t.transcript.size();
+    const double ns = CpuNs(t.pid);
     f.peakKb = std::max(f.peakKb, PeakKb(t.pid));
     e2e::Send(t, "q");
     if (!e2e::WaitForExit(t)) return Fail(state, t, "did not quit");
-    const double ns = (t.usage.ru_utime.tv_sec + t.usage.ru_stime.tv_sec) * 1e9 +
-                      (t.usage.ru_utime.tv_usec + t.usage.ru_stime.tv_usec) * 1e3;
+    run.bytes += double(t.transcript.size());
+    run.cpuNs += (t.usage.ru_utime.tv_sec + t.usage.ru_stime.tv_sec) * 1e9 +
+                 (t.usage.ru_utime.tv_usec + t.usage.ru_stime.tv_usec) * 1e3;
+    ++run.samples;
     state.SetIterationTime(ns / 1e9);
     f.bytes += double(bytes);
     f.cpuNs += ns;
@@ -338,6 +342,7 @@ void BM_StartToFirstScreen(benchmark::State& state, const Program& p, const Sett
   }
   state.counters["bytes"] = f.bytes / f.samples;
   Record(setting.Row("start to first screen"), p.name, f);
+  Record(setting.Row("start to the end, Q pressed at the first screen"), p.name, run);
 }
 
 // One iteration: one measured press of the drill's key (and the reset key before each run).
