@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "platform/child.h"
@@ -122,7 +122,8 @@ std::string ReadProgramFolder() {
   if (length <= 0 || length >= static_cast<ssize_t>(path.size())) return {};
   const std::string_view program(path.data(), static_cast<std::size_t>(length));
   const std::size_t slash = program.rfind('/');
-  return slash == std::string_view::npos ? std::string() : std::string(program.substr(0, std::max<std::size_t>(slash, 1)));
+  if (slash == std::string_view::npos) return {};
+  return std::string(program.substr(0, std::max<std::size_t>(slash, 1)));  // "/" for a program in the root
 }
 
 }  // namespace

@@ -213,21 +213,17 @@ int RewriteLength(int from, int to, const uint8_t* want) {
 }
 
 // Brings the cursor to the cell: by moving, or over the unchanged cells before it, written again
-// from where the cursor is in the row or from the row's start, whichever is shortest.
+// from where the cursor is in the row or, from another place, from the row's start, whichever is
+// shortest.
 void Reach(int row, int column, const uint8_t* want) {
-  int shortest = cursor::Path(row, column).length;
+  const int move = cursor::Path(row, column).length;
   int rewriteFrom = -1;
-  const bool inRow = cursor::row == row && cursor::column != cursor::kUnknown && cursor::column < column;
-  if (inRow) {
+  if (cursor::row == row && cursor::column != cursor::kUnknown && cursor::column < column) {
     const int length = RewriteLength(cursor::column, column, want);
-    if (length >= 0 && length <= shortest) {
-      shortest = length;
-      rewriteFrom = cursor::column;
-    }
-  }
-  if (column > 0 && !inRow) {
+    if (length >= 0 && length <= move) rewriteFrom = cursor::column;
+  } else if (column > 0) {
     const int length = RewriteLength(0, column, want);
-    if (length >= 0 && cursor::Path(row, 0).length + length < shortest) rewriteFrom = 0;
+    if (length >= 0 && cursor::Path(row, 0).length + length < move) rewriteFrom = 0;
   }
   if (rewriteFrom < 0) {
     cursor::MoveTo(row, column);
