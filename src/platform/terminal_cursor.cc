@@ -84,8 +84,10 @@ Piece PathFrom(int fromRow, int fromColumn, int toRow, int toColumn) {
 
 Piece Path(int toRow, int toColumn) { return PathFrom(row, column, toRow, toColumn); }
 
-void MoveTo(int toRow, int toColumn) {
-  output::Put(Path(toRow, toColumn).View());
+void MoveTo(int toRow, int toColumn) { Follow(Path(toRow, toColumn), toRow, toColumn); }
+
+void Follow(const output::Piece& path, int toRow, int toColumn) {
+  output::Put(path.View());
   row = toRow;
   column = toColumn;
 }

@@ -25,6 +25,8 @@ output::Piece Path(int toRow, int toColumn);
 // The same from another place (fromRow or fromColumn may be kUnknown), as after a scroll.
 output::Piece PathFrom(int fromRow, int fromColumn, int toRow, int toColumn);
 void MoveTo(int toRow, int toColumn);
+// Puts the path that Path gave for (toRow, toColumn), the cursor where it has not moved since.
+void Follow(const output::Piece& path, int toRow, int toColumn);
 // After `cells` characters written at the cursor in the row.
 void Wrote(int cells);
 // Writing this cell would scroll the screen: the terminal wraps at once on the region's or the

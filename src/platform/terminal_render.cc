@@ -168,11 +168,11 @@ void PutRun(const charset::Glyph& glyph, int count) {
   for (int i = 1; i < count; ++i) output::Put(glyph.bytes);
 }
 
-// A run that ends just before the last column: some terminals (those built on libvterm among
-// them) take a repeat that stops there for one that went past the last column and wrap the next
-// character, so such a run's last character is written as itself.
+// A run that ends just before the terminal's last column: some terminals (those built on libvterm
+// among them) take a repeat that stops there for one that went past the last column and wrap the
+// next character, so such a run's last character is written as itself.
 void PutRunBefore(const charset::Glyph& glyph, int count, int end) {
-  if (count > 1 && end == kColumns - 1) {
+  if (count > 1 && end == cursor::columns - 1) {
     PutRun(glyph, count - 1);
     PutRun(glyph, 1);
   } else {
@@ -216,7 +216,8 @@ int RewriteLength(int from, int to, const uint8_t* want) {
 // from where the cursor is in the row or, from another place, from the row's start, whichever is
 // shortest.
 void Reach(int row, int column, const uint8_t* want) {
-  const int move = cursor::Path(row, column).length;
+  const output::Piece path = cursor::Path(row, column);
+  const int move = path.length;
   int rewriteFrom = -1;
   if (cursor::row == row && cursor::column != cursor::kUnknown && cursor::column < column) {
     const int length = RewriteLength(cursor::column, column, want);
@@ -226,7 +227,7 @@ void Reach(int row, int column, const uint8_t* want) {
     if (length >= 0 && cursor::Path(row, 0).length + length < move) rewriteFrom = 0;
   }
   if (rewriteFrom < 0) {
-    cursor::MoveTo(row, column);
+    cursor::Follow(path, row, column);
     return;
   }
   cursor::MoveTo(row, rewriteFrom);
@@ -445,21 +446,31 @@ int ClearAttribute(const uint8_t* cells, int rows) {
 
 constexpr int kMoveBytes = 3;  // what a cursor move before a run of cells takes, about
 
-// The bytes that a row takes, about: a move, its changed cells that are not blanks of the style,
-// and an erase where such blanks changed. `had` null: a row that is blank in the style.
-int RowCost(const uint8_t* want, const uint8_t* had, bool rowStale, const CellStyle& blank) {
+// The bytes that a row takes, about: a move, the cells to write, and an erase where blanks of the
+// style changed.
+int RowCost(int written, bool blanksChanged) {
+  return written + (blanksChanged ? static_cast<int>(output::caps.plain[output::kClearToLineEnd].size()) : 0) +
+         (written > 0 || blanksChanged ? kMoveBytes : 0);
+}
+
+// What a row takes brought up to date, and after a clear in the style: its changed cells that
+// are not blanks of the style, or all of those.
+struct RowCosts {
+  int update;
+  int afterClear;
+};
+RowCosts CostsOfRow(const uint8_t* want, const uint8_t* had, bool rowStale, const CellStyle& blank) {
+  int changedCells = 0;
   int cells = 0;
   bool blanksChanged = false;
   for (int column = 0; column < kColumns; ++column) {
-    const bool changed = had == nullptr ? !BlankIn(want, column, blank)
-                                        : rowStale || std::memcmp(want + column * 2, had + column * 2, 2) != 0;
-    if (!changed) continue;
     const bool erased = BlankIn(want, column, blank);
-    blanksChanged = blanksChanged || erased;
     cells += !erased;
+    if (!rowStale && std::memcmp(want + column * 2, had + column * 2, 2) == 0) continue;
+    blanksChanged = blanksChanged || erased;
+    changedCells += !erased;
   }
-  return cells + (blanksChanged ? static_cast<int>(output::caps.plain[output::kClearToLineEnd].size()) : 0) +
-         (cells > 0 || blanksChanged ? kMoveBytes : 0);
+  return {RowCost(changedCells, blanksChanged), RowCost(cells, false)};
 }
 
 // Clearing the screen and writing what is not blank is shorter than bringing the rows up to date.
@@ -467,9 +478,9 @@ bool ClearIsShorter(const uint8_t* cells, int rows, const CellStyle& blank) {
   int update = 0;
   int afterClear = static_cast<int>(output::caps.plain[output::kClearScreen].size());
   for (int row = 0; row < rows; ++row) {
-    const uint8_t* want = cells + row * kRowBytes;
-    update += RowCost(want, shown.data() + row * kRowBytes, stale[row], blank);
-    afterClear += RowCost(want, nullptr, false, blank);
+    const RowCosts costs = CostsOfRow(cells + row * kRowBytes, shown.data() + row * kRowBytes, stale[row], blank);
+    update += costs.update;
+    afterClear += costs.afterClear;
   }
   return afterClear < update;
 }

@@ -381,6 +381,27 @@ TEST_F(ViewerPage, ARowOfOneAsciiCharacterIsSentAsOneCharacterRepeated) {
   }
 }
 
+// A run of blanks that ends just before a row's 80th cell: where that is the terminal's last
+// column, the run's last blank is written as itself (libvterm wraps the next character after a
+// repeat that stops there); on a wider terminal the repeat covers the whole run.
+TEST(RepeatBeforeTheLastColumn, OnlyTheTerminalsOwnLastColumnShortensTheRepeat) {
+  const struct {
+    int columns;
+    const char* wanted;
+  } cases[] = {{80, "| \x1b[76b |"}, {132, "| \x1b[77b|"}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(terminal_testing::UseTerminal("xterm-256color", kRows, c.columns));
+    Emulator emulator(kRows, c.columns);
+    Screen screen;
+    screen.Fill(0, kRows - 1, ' ', kText);
+    screen.PresentTo(emulator);
+    screen.Write(5, 0, "|" + std::string(78, ' ') + "|", 0x1F);
+    screen.PresentTo(emulator);
+    EXPECT_NE(screen.sent.find(c.wanted), std::string::npos) << c.columns << Printable(screen.sent);
+    EXPECT_TRUE(ShowsScreen(emulator, screen, kRows, c.columns)) << c.columns;
+  }
+}
+
 TEST_F(ViewerPage, AShorterLineIsErasedToItsEnd) {
   screen.Fill(3, 3, ' ', kText);
   screen.Write(3, 4, "short", kText);
