@@ -52,14 +52,18 @@ bool AddHorizontal(Piece& piece, int from, int to) {
              [&](Piece& p) { return output::Add(p, output::kColumn, to); }) >= 0;
 }
 
-bool AddRelative(Piece& piece, int fromRow, int fromColumn, int toRow, int toColumn) {
-  return fromRow != kUnknown && AddVertical(piece, fromRow, toRow) && AddHorizontal(piece, fromColumn, toColumn);
+// The row's move first (found once for both ways that use it), then the column's from where the
+// cursor is or from the line's start.
+bool AddRelative(Piece& piece, const Piece& vertical, int fromColumn, int toColumn) {
+  piece.Add(vertical.View());
+  return AddHorizontal(piece, fromColumn, toColumn);
 }
 
-bool AddFromLineStart(Piece& piece, int fromRow, int toRow, int toColumn) {
-  if (fromRow == kUnknown || !output::Has(output::kCarriageReturn)) return false;
+bool AddFromLineStart(Piece& piece, const Piece& vertical, int toColumn) {
+  if (!output::Has(output::kCarriageReturn)) return false;
   piece.Add(output::caps.plain[output::kCarriageReturn]);
-  return AddVertical(piece, fromRow, toRow) && AddHorizontal(piece, 0, toColumn);
+  piece.Add(vertical.View());
+  return AddHorizontal(piece, 0, toColumn);
 }
 
 }  // namespace
@@ -75,10 +79,12 @@ void Forget() { row = column = kUnknown; }
 Piece PathFrom(int fromRow, int fromColumn, int toRow, int toColumn) {
   Piece piece;
   if (toRow == fromRow && toColumn == fromColumn) return piece;
+  Piece vertical;
+  const bool relative = fromRow != kUnknown && AddVertical(vertical, fromRow, toRow);
   output::AddShortest(
       piece, [&](Piece& p) { return output::AddCursorAddress(p, toRow, toColumn); },
-      [&](Piece& p) { return AddRelative(p, fromRow, fromColumn, toRow, toColumn); },
-      [&](Piece& p) { return AddFromLineStart(p, fromRow, toRow, toColumn); });
+      [&](Piece& p) { return relative && AddRelative(p, vertical, fromColumn, toColumn); },
+      [&](Piece& p) { return relative && AddFromLineStart(p, vertical, toColumn); });
   return piece;
 }
 
