@@ -2,7 +2,7 @@
 // the capabilities are put into.
 #include "platform/terminal_output.h"
 
-#include <term.h>
+#include <term.h>  // tiparm alone: the description itself is read by terminfo.h
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+
+#include "platform/terminfo.h"
 
 namespace platform::terminal::output {
 
@@ -148,17 +150,16 @@ const char* StringOrNull(const char* capability) {
     const auto* found = std::ranges::find(kBuiltInStrings, std::string_view(capability), &BuiltInString::name);
     return found == kBuiltInStrings.end() ? nullptr : found->value;
   }
-  char* value = tigetstr(capability);
-  return value == reinterpret_cast<char*>(-1) ? nullptr : value;
+  return terminfo::String(capability);
 }
 
 bool Flag(const char* capability) {
   return builtIn ? std::ranges::find(kBuiltInFlags, std::string_view(capability)) != kBuiltInFlags.end()
-                 : tigetflag(capability) > 0;
+                 : terminfo::Flag(capability);
 }
 
 int Number(const char* capability) {
-  if (!builtIn) return tigetnum(capability);
+  if (!builtIn) return terminfo::Number(capability);
   const auto* found = std::ranges::find(kBuiltInNumbers, std::string_view(capability), &BuiltInNumber::name);
   return found == kBuiltInNumbers.end() ? -1 : found->value;
 }
@@ -228,14 +229,25 @@ void AddControl(Piece& piece, const ControlForm& form, int number) {
   piece.Add({&form.final, 1});
 }
 
+// LINES and COLUMNS, as the environment may give the size of a terminal that cannot tell it
+// itself, before the description's own.
+int SizeFromEnvironment(const char* variable, int described) {
+  const char* text = std::getenv(variable);
+  int number = 0;
+  if (text == nullptr) return described;
+  const char* end = text + std::strlen(text);
+  const auto [stop, error] = std::from_chars(text, end, number);
+  return error == std::errc() && stop == end && number > 0 ? number : described;
+}
+
 // The capabilities from the description that StringOrNull, Flag and Number read.
 void ReadCapabilities() {
   caps = {};
   caps.autoMargins = Flag("am");
   caps.lateWrap = Flag("xenl");
   caps.backgroundErase = Flag("bce");
-  caps.defaultRows = Number("lines");
-  caps.defaultColumns = Number("cols");
+  caps.defaultRows = SizeFromEnvironment("LINES", Number("lines"));
+  caps.defaultColumns = SizeFromEnvironment("COLUMNS", Number("cols"));
   for (int i = 0; i < kPlainCount; ++i) caps.plain[i] = WithoutPadding(StringOrNull(kPlainNames[i]));
   for (int i = 0; i < kParamCount; ++i) {
     caps.param[i] = WithoutPadding(StringOrNull(kParamNames[i]));
@@ -271,16 +283,14 @@ void Init() {
 }
 
 Description Load(const char* type) {
-  if (cur_term != nullptr) del_curterm(cur_term);
   builtIn = false;
-  int error = 0;
-  if (setupterm(type, STDOUT_FILENO, &error) != 0) return Description::kUnknown;  // 0 is curses' OK
+  if (type == nullptr) type = std::getenv("TERM");
+  if (type == nullptr || !terminfo::Load(type)) return Description::kUnknown;
   ReadCapabilities();
   return caps.cursorAddress.empty() ? Description::kNoCursorAddressing : Description::kRead;
 }
 
 void LoadBuiltIn() {
-  if (cur_term != nullptr) del_curterm(cur_term);
   builtIn = true;
   ReadCapabilities();
 }
