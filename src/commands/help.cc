@@ -85,8 +85,10 @@ void RedrawHelp() {
 // running program's own, so that a program started by its path has help too, then the data folder
 // where an install puts the help file, as seen from the program's folder (an install under any
 // prefix), and as the build installs it.
+std::string NearbyFolders() { return ".;" + dos::GetEnv("PATH"); }
+
 std::string HelpFolders() {
-  std::string folders = ".;" + dos::GetEnv("PATH");
+  std::string folders = NearbyFolders();
   const std::string programFolder = dos::ProgramFolder();
   if (!programFolder.empty()) folders += ";" + programFolder + ";" + programFolder + "/" + VIEWER_DATA_FROM_BIN;
   return folders + ";" + VIEWER_INSTALLED_DATA;
@@ -96,9 +98,12 @@ std::string HelpFolders() {
 
 void InitHelp() { helpPath.clear(); }
 
-// A path too long to keep counts as not found: cut, it would name another file.
+// The exact name in the first folders of the list is the whole search's answer too, found without
+// asking where the program is. A path too long to keep counts as not found: cut, it would name
+// another file.
 void FindHelpFile() {
-  const std::string found = dos::FileSearch(kHelpFileName, HelpFolders());
+  std::string found = dos::FileSearchExactly(kHelpFileName, NearbyFolders());
+  if (found.empty()) found = dos::FileSearch(kHelpFileName, HelpFolders());
   helpPath = found.empty() ? std::string() : dos::ExpandPath(found);
   if (helpPath.size() > kMaxHelpPath) helpPath.clear();
 }

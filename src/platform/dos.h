@@ -80,6 +80,8 @@ std::string GetEnv(std::string_view name);
 // first in name order); empty when none. The result is the entry joined with the file's own name
 // ("./help.doc" for the current directory).
 std::string FileSearch(std::string_view name, std::string_view dirList);
+// FileSearch's first step alone: the exact spelling along the list; empty when none.
+std::string FileSearchExactly(std::string_view name, std::string_view dirList);
 std::string ExpandPath(std::string_view name);  // a full path
 // The program that a name stands for, to be started with Execute. A name with "/" is taken as
 // written; any other is looked for only in the directories of `dirList` (PATH; separated as for

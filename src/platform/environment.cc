@@ -55,18 +55,16 @@ std::string OtherSpellingInDirectory(const std::string& dir, std::string_view na
 using FindIn = std::string (*)(const std::string& dir, std::string_view name, Accept accept);
 
 // The first hit of `find` along the directories of the list. An empty entry of the list stands
-// for the current directory; entries that name no directory are passed over.
+// for the current directory; entries that name no directory find nothing (their files cannot be
+// opened nor listed), without a look of their own.
 std::string FirstAlong(std::string_view dirList, std::string_view name, Accept accept, FindIn find) {
   std::size_t start = 0;
   while (start <= dirList.size()) {
     const auto end = std::find_if(dirList.begin() + start, dirList.end(), IsListSeparator) - dirList.begin();
     std::string dir(dirList.substr(start, end - start));
     if (dir.empty()) dir = ".";
-    std::error_code ec;
-    if (fs::is_directory(dir, ec)) {
-      std::string hit = find(dir, name, accept);
-      if (!hit.empty()) return hit;
-    }
+    std::string hit = find(dir, name, accept);
+    if (!hit.empty()) return hit;
     start = end + 1;
   }
   return {};
@@ -147,6 +145,11 @@ std::string GetEnv(std::string_view name) {
 std::string FileSearch(std::string_view name, std::string_view dirList) {
   if (name.empty()) return {};
   return SearchList(name, dirList, IsRegularFile);
+}
+
+std::string FileSearchExactly(std::string_view name, std::string_view dirList) {
+  if (name.empty() || name.find('/') != std::string_view::npos) return {};
+  return FirstAlong(dirList, name, IsRegularFile, ExactInDirectory);
 }
 
 std::string ProgramSearch(std::string_view name, std::string_view dirList) {

@@ -53,6 +53,9 @@ TEST_F(DirectoryTree, ExactSpellingWinsThenNameOrder) {
   EXPECT_EQ(dos::FileSearch("help.doc", Dir("both")), Dir("both/help.doc"));
   EXPECT_EQ(dos::FileSearch("HELP.DOC", Dir("both")), Dir("both/HELP.DOC"));
   EXPECT_EQ(dos::FileSearch("Help.doc", Dir("both")), Dir("both/HELP.DOC"));
+  // The first step alone finds the exact spelling only.
+  EXPECT_EQ(dos::FileSearchExactly("HELP.DOC", Dir("mixed") + ":" + Dir("both")), Dir("both/HELP.DOC"));
+  EXPECT_EQ(dos::FileSearchExactly("HELP.DOC", Dir("mixed") + ":" + Dir("lower")), "");
 }
 
 TEST_F(DirectoryTree, DirectoriesNeverMatch) {

@@ -92,9 +92,9 @@ bool EndsLine(TextFile& file, int c) {
   return true;
 }
 
-// A regular file opened to read without waiting for a writer (a FIFO) or a device; -1 with errno
-// set otherwise (EACCES for what is no regular file).
-int OpenRegularFile(const std::string& path) {
+// A regular file opened to read without waiting for a writer (a FIFO) or a device, the handle
+// still non-blocking; -1 with errno set otherwise (EACCES for what is no regular file).
+int OpenIfRegular(const std::string& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return -1;
   struct stat st {};
@@ -103,7 +103,13 @@ int OpenRegularFile(const std::string& path) {
     errno = EACCES;
     return -1;
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+// The same, to be read as a file is read: waiting where a read has to.
+int OpenRegularFile(const std::string& path) {
+  const int fd = OpenIfRegular(path);
+  if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
 }
 
@@ -122,7 +128,7 @@ void InitFiles() {
 }
 
 bool IsRegularFile(const std::string& path) {
-  const int fd = OpenRegularFile(path);
+  const int fd = OpenIfRegular(path);
   if (fd >= 0) close(fd);
   return fd >= 0;
 }
