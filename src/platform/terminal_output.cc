@@ -268,15 +268,6 @@ void ReadCapabilities() {
 
 }  // namespace
 
-void Piece::Add(std::string_view part) {
-  if (part.size() > text.size() - static_cast<size_t>(length)) {
-    overflowed = true;
-    return;
-  }
-  std::memcpy(text.data() + length, part.data(), part.size());
-  length += static_cast<int>(part.size());
-}
-
 void Init() {
   bytes.clear();
   bytes.reserve(kUsualLargestOutput);

@@ -2,6 +2,7 @@
 // shortest form, all gathered in one buffer that goes out with one write.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
@@ -104,6 +105,16 @@ struct Piece {
   void Add(std::string_view part);
   std::string_view View() const { return {text.data(), static_cast<size_t>(length)}; }
 };
+
+// The parts are a few bytes each: copied byte by byte, in place, rather than by a call.
+inline void Piece::Add(std::string_view part) {
+  if (part.size() > text.size() - static_cast<size_t>(length)) {
+    overflowed = true;
+    return;
+  }
+  std::copy(part.begin(), part.end(), text.begin() + length);
+  length += static_cast<int>(part.size());
+}
 
 // Adds to the piece the shortest of the ways that could be built; each way fills a piece and says
 // whether it could. Returns the number of the way taken (from 0), or -1 when none could.
