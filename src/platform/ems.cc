@@ -136,9 +136,19 @@ int FreeHandle() {
   return 0;
 }
 
+// Every handle free again. Only those that were used are written: a start touches none of the
+// table's pages.
+void FreeAllHandles() {
+  for (Handle& handle : handles) {
+    if (handle.inUse || handle.mapSaved || !handle.pages.empty() || handle.savedMap != kNothingShown) {
+      handle = Handle{};
+    }
+  }
+}
+
 void Install(int kilobytes) {
   if (StorageMade()) ShowAll(kNothingShown);
-  handles.fill(Handle{});
+  FreeAllHandles();
   installedPages = kilobytes / kKilobytesPerPage;
   pageTaken.assign(installedPages, false);
   if (StorageMade()) SizeStorage();

@@ -4,6 +4,7 @@
 #include "platform/terminfo.h"
 
 #include <fcntl.h>
+#include <sys/auxv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -308,9 +309,10 @@ bool LoadFromVariables(std::string_view type) {
 }
 
 // The variables count only when the process runs with its own user's and group's rights, as the
-// library has it: a set-user-ID program is not led to another entry by its caller.
+// library has it: a set-user-ID program is not led to another entry by its caller. The kernel
+// says so at the program's start (AT_SECURE: set-user-ID, set-group-ID or file capabilities).
 bool Search(std::string_view type) {
-  const bool ownRights = getuid() == geteuid() && getgid() == getegid();
+  const bool ownRights = getauxval(AT_SECURE) == 0;
   if (ownRights && LoadFromVariables(type)) return true;
   return std::ranges::any_of(kCompiledInDirectories,
                              [&](std::string_view directory) { return LoadFrom(directory, type); });
