@@ -107,8 +107,9 @@ bool LeavesSameBlanks(const CellStyle& pen, const CellStyle& blank) {
 
 // A blank that an erase in the style leaves.
 bool BlankIn(const uint8_t* cells, int column, const CellStyle& style) {
+  const uint8_t ch = cells[column * 2];
   const CellStyle& cell = StyleAt(cells, column);
-  return GlyphAt(cells, column) == kBlank && !cell.reverse && !cell.underline && cell.bg == style.bg;
+  return (ch == kBlank || ch == kNul || cell.invisible) && !cell.reverse && !cell.underline && cell.bg == style.bg;
 }
 
 bool BlankRow(const uint8_t* cells, const CellStyle& style) {
@@ -186,7 +187,10 @@ void WriteCells(int from, int to, const uint8_t* want) {
     const uint8_t glyph = GlyphAt(want, column);
     const CellStyle& style = StyleAt(want, column);
     int end = column + 1;
-    while (end < to && GlyphAt(want, end) == glyph && SamePen(StyleAt(want, end), style)) ++end;
+    while (end < to && GlyphAt(want, end) == glyph &&
+           (want[end * 2 + 1] == want[column * 2 + 1] || SamePen(StyleAt(want, end), style))) {
+      ++end;
+    }
     pen::Set(style);
     PutRunBefore(charset::Of(glyph), end - column, end);
     cursor::Wrote(end - column);
