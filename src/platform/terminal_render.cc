@@ -251,6 +251,7 @@ void PutTailErase(int row, const TailErase& erase, const uint8_t* want) {
 
 void RenderRow(int row, const uint8_t* want) {
   uint8_t* had = shown.data() + row * kRowBytes;
+  if (!stale[row] && std::memcmp(want, had, kRowBytes) == 0) return;  // most rows, most frames
   std::array<bool, kColumns> changed;
   bool any = false;
   for (int column = 0; column < kColumns; ++column) {
@@ -334,8 +335,14 @@ bool ScrollWithinRegion(int lines, bool freedWritten) {
     return way.bytes.length + cursor::PathFrom(way.row, way.column, nextRow, nextColumn).length;
   };
   const ScrollWay* best = nullptr;
+  int bestCost = 0;
   for (const ScrollWay& way : ways) {
-    if (way.possible && (best == nullptr || cost(way) < cost(*best))) best = &way;
+    if (!way.possible) continue;
+    const int wayCost = cost(way);
+    if (best == nullptr || wayCost < bestCost) {
+      best = &way;
+      bestCost = wayCost;
+    }
   }
   if (best == nullptr) return false;
   output::Put(best->bytes.View());
