@@ -38,22 +38,22 @@ constexpr std::string_view kLineDrawing =
 static_assert(kLineDrawing.size() == 0xE0 - 0xB0);
 
 Set current = kUtf8;
-std::array<std::string, 256> glyphBytes;
+std::array<std::string_view, 256> glyphBytes;  // into code page 437's UTF-8, kStandIns or oneByte
+std::array<char, 256> oneByte{};               // by code: the set's own byte, or the line-drawing one
 std::array<bool, 256> lineDrawing{};
 enum class Mode { kNormal, kLineDrawing };
 Mode mode = Mode::kNormal;  // as the terminal writes
 
 constexpr char32_t kFirstUpper = 0x80;
 
-// The set's own character for the glyph; empty when the set has none.
-std::string Own(uint8_t code, Set set) {
-  if (set.utf8) return std::string(cp437::ToUtf8(code));
+// The one-byte set's own character for the glyph; 0 when the set has none.
+char OwnByte(uint8_t code, Set set) {
   const char32_t c = cp437::ToUnicode(code);
-  if (c < kFirstUpper) return std::string(1, static_cast<char>(c));
-  if (set.upper == nullptr) return "";
+  if (c < kFirstUpper) return static_cast<char>(c);
+  if (set.upper == nullptr) return 0;
   const auto found = std::ranges::find(*set.upper, c);
-  if (found == set.upper->end()) return "";
-  return std::string(1, static_cast<char>(kFirstUpper + (found - set.upper->begin())));
+  if (found == set.upper->end()) return 0;
+  return static_cast<char>(kFirstUpper + (found - set.upper->begin()));
 }
 
 // The terminal's line-drawing character for the code, from acsc; 0 when it has none.
@@ -109,14 +109,24 @@ Set OfLocale() {
   return set;
 }
 
+// The set's own bytes for the glyph, else the terminal's line-drawing character, else the stand-in.
+void ReadGlyph(uint8_t code, Set set) {
+  lineDrawing[code] = false;
+  if (set.utf8) {
+    glyphBytes[code] = cp437::ToUtf8(code);
+    return;
+  }
+  oneByte[code] = OwnByte(code, set);
+  if (oneByte[code] == 0) {
+    oneByte[code] = TerminalLineDrawing(code);
+    lineDrawing[code] = oneByte[code] != 0;
+  }
+  glyphBytes[code] = oneByte[code] != 0 ? std::string_view(&oneByte[code], 1) : kStandIns.substr(code, 1);
+}
+
 void Init(Set set) {
   current = set;
-  for (int code = 0; code < 256; ++code) {
-    std::string own = Own(static_cast<uint8_t>(code), set);
-    const char drawn = own.empty() ? TerminalLineDrawing(static_cast<uint8_t>(code)) : 0;
-    lineDrawing[code] = drawn != 0;
-    glyphBytes[code] = !own.empty() ? own : std::string(1, drawn != 0 ? drawn : kStandIns[code]);
-  }
+  for (int code = 0; code < 256; ++code) ReadGlyph(static_cast<uint8_t>(code), set);
   mode = Mode::kNormal;
 }
 
