@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <numeric>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,26 +21,39 @@ namespace platform::terminfo {
 
 namespace {
 
+// A name's hash (FNV-1a), so that a lookup compares numbers and then one name.
+constexpr uint32_t NameHash(std::string_view name) {
+  uint32_t hash = 2166136261u;
+  for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  return hash;
+}
+
+// A standard capability's place in the entries' order, under its name's hash.
+struct Hashed {
+  uint32_t hash;
+  uint16_t index;
+};
+
 // The standard capabilities of a kind: their names in the order of the compiled entries, and that
-// order sorted by name for the lookups.
+// order sorted by the names' hashes for the lookups.
 template <size_t N>
 struct Standard {
   std::array<std::string_view, N> names;
-  std::array<uint16_t, N> byName;
+  std::array<Hashed, N> byHash;
 };
 
 template <size_t N>
 constexpr Standard<N> MakeStandard(const std::array<std::string_view, N>& names) {
   Standard<N> standard{names, {}};
-  std::iota(standard.byName.begin(), standard.byName.end(), uint16_t{0});
-  std::ranges::sort(standard.byName, {}, [&](uint16_t index) { return names[index]; });
+  for (size_t i = 0; i < N; ++i) standard.byHash[i] = {NameHash(names[i]), static_cast<uint16_t>(i)};
+  std::ranges::sort(standard.byHash, {}, &Hashed::hash);
   return standard;
 }
 
+// No two names of a kind share a hash: a lookup then needs no second candidate.
 template <size_t N>
-constexpr bool NamesDistinct(const Standard<N>& standard) {
-  const auto name = [&](uint16_t index) { return standard.names[index]; };
-  return std::ranges::adjacent_find(standard.byName, {}, name) == standard.byName.end();
+constexpr bool HashesDistinct(const Standard<N>& standard) {
+  return std::ranges::adjacent_find(standard.byHash, {}, &Hashed::hash) == standard.byHash.end();
 }
 
 constexpr auto kFlags = MakeStandard(std::to_array<std::string_view>({
@@ -92,15 +104,17 @@ constexpr auto kStrings = MakeStandard(std::to_array<std::string_view>({
     "OTnl",  "OTbc",    "OTko",  "OTma",  "OTG2",     "OTG3",   "OTG1",  "OTG4",  "OTGR",  "OTGL",    "OTGU",   "OTGD",
     "OTGH",  "OTGV",    "OTGC",  "meml",  "memu",     "box1",
 }));
-static_assert(NamesDistinct(kFlags) && NamesDistinct(kNumbers) && NamesDistinct(kStrings));
+static_assert(HashesDistinct(kFlags) && HashesDistinct(kNumbers) && HashesDistinct(kStrings));
 
 // The index in the entries' order of the standard capability with the name.
 template <size_t N>
 std::optional<size_t> StandardIndex(const Standard<N>& standard, std::string_view name) {
-  const auto found =
-      std::ranges::lower_bound(standard.byName, name, {}, [&](uint16_t index) { return standard.names[index]; });
-  if (found == standard.byName.end() || standard.names[*found] != name) return std::nullopt;
-  return *found;
+  const uint32_t hash = NameHash(name);
+  const auto found = std::ranges::lower_bound(standard.byHash, hash, {}, &Hashed::hash);
+  if (found == standard.byHash.end() || found->hash != hash || standard.names[found->index] != name) {
+    return std::nullopt;
+  }
+  return found->index;
 }
 
 constexpr unsigned kNarrowNumbersMagic = 0432;  // numbers of two bytes
