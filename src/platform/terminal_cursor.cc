@@ -2,6 +2,9 @@
 #include "platform/terminal_cursor.h"
 
 #include <algorithm>
+#include <array>
+#include <initializer_list>
+#include <span>
 
 namespace platform::terminal::cursor {
 
@@ -17,53 +20,88 @@ namespace {
 using output::Piece;
 
 constexpr int kMostRepeats = 4;  // beyond this a move with a number is always shorter
+constexpr int kLongestPiece = static_cast<int>(std::tuple_size_v<decltype(Piece::text)>);
 
 // A line feed (or cud1) from `from` to `to` crosses no scroll region bottom: it never scrolls nor
 // stops short.
 bool SafeDown(int from, int to) { return regionBottom != kUnknown && !(from <= regionBottom && regionBottom < to); }
 bool SafeUp(int from, int to) { return regionTop != kUnknown && !(to < regionTop && regionTop <= from); }
 
-// From one row to another in the same column, or false when the terminal cannot.
-bool AddVertical(Piece& piece, int from, int to) {
-  if (from == to) return true;
-  const int distance = std::abs(to - from);
+// The ways along one axis: the single step repeated, the step by a number, the absolute place.
+enum Way { kSteps, kStepsBy, kPlace, kWays };
+using Lengths = std::array<int, kWays>;  // by way; -1 where it cannot be taken
+
+// The way of the fewest bytes (the first of equal ones); -1 when there is none. A way too long for
+// a piece cannot be taken.
+int Shortest(std::span<const int> lengths) {
+  int taken = -1;
+  for (int way = 0; way < static_cast<int>(lengths.size()); ++way) {
+    const int length = lengths[way];
+    if (length < 0 || length > kLongestPiece) continue;
+    if (taken < 0 || length < lengths[taken]) taken = way;
+  }
+  return taken;
+}
+
+// One axis of a move: the capabilities of each way, and the numbers they take.
+struct Axis {
+  output::Plain step;
+  output::Param stepBy;
+  output::Param place;
+  int distance;
+  int to;
+  bool relative;  // the steps may be taken: where the cursor is is known, and they are safe
+};
+
+Axis Vertical(int from, int to) {
   const bool down = to > from;
-  const bool safe = down ? SafeDown(from, to) : SafeUp(from, to);
-  const output::Plain single = down ? output::kCursorDown : output::kCursorUp;
-  const output::Param by = down ? output::kCursorDownBy : output::kCursorUpBy;
-  return output::AddShortest(
-             piece, [&](Piece& p) { return safe && distance <= kMostRepeats && output::AddTimes(p, single, distance); },
-             [&](Piece& p) { return safe && output::Add(p, by, distance); },
-             [&](Piece& p) { return output::Add(p, output::kRow, to); }) >= 0;
+  return {down ? output::kCursorDown : output::kCursorUp, down ? output::kCursorDownBy : output::kCursorUpBy,
+          output::kRow, std::abs(to - from), to, down ? SafeDown(from, to) : SafeUp(from, to)};
 }
 
-// From one column to another in the same row (from may be unknown), or false when the terminal cannot.
-bool AddHorizontal(Piece& piece, int from, int to) {
-  if (from == to) return true;
-  const bool known = from != kUnknown;
-  const int distance = std::abs(to - from);
+// From may be unknown.
+Axis Horizontal(int from, int to) {
   const bool right = to > from;
-  const output::Plain single = right ? output::kCursorRight : output::kCursorLeft;
-  const output::Param by = right ? output::kCursorRightBy : output::kCursorLeftBy;
-  return output::AddShortest(
-             piece,
-             [&](Piece& p) { return known && distance <= kMostRepeats && output::AddTimes(p, single, distance); },
-             [&](Piece& p) { return known && output::Add(p, by, distance); },
-             [&](Piece& p) { return output::Add(p, output::kColumn, to); }) >= 0;
+  return {right ? output::kCursorRight : output::kCursorLeft, right ? output::kCursorRightBy : output::kCursorLeftBy,
+          output::kColumn, std::abs(to - from), to, from != kUnknown};
 }
 
-// The row's move first (found once for both ways that use it), then the column's from where the
-// cursor is or from the line's start.
-bool AddRelative(Piece& piece, const Piece& vertical, int fromColumn, int toColumn) {
-  piece.Add(vertical.View());
-  return AddHorizontal(piece, fromColumn, toColumn);
+Lengths LengthsOf(const Axis& axis) {
+  return {axis.relative && axis.distance <= kMostRepeats ? output::TimesLength(axis.step, axis.distance) : -1,
+          axis.relative ? output::Length(axis.stepBy, axis.distance) : -1, output::Length(axis.place, axis.to)};
 }
 
-bool AddFromLineStart(Piece& piece, const Piece& vertical, int toColumn) {
-  if (!output::Has(output::kCarriageReturn)) return false;
-  piece.Add(output::caps.plain[output::kCarriageReturn]);
-  piece.Add(vertical.View());
-  return AddHorizontal(piece, 0, toColumn);
+// The bytes of the shortest way along the axis; 0 when there is no move, -1 when there is no way.
+int AxisLength(int from, int to, const Axis& axis) {
+  if (from == to) return 0;
+  const Lengths lengths = LengthsOf(axis);
+  const int way = Shortest(lengths);
+  return way < 0 ? -1 : lengths[way];
+}
+
+// Adds the shortest way along the axis; false when the terminal has none.
+bool AddAlong(Piece& piece, int from, int to, const Axis& axis) {
+  if (from == to) return true;
+  switch (Shortest(LengthsOf(axis))) {
+    case kSteps:
+      return output::AddTimes(piece, axis.step, axis.distance);
+    case kStepsBy:
+      return output::Add(piece, axis.stepBy, axis.distance);
+    case kPlace:
+      return output::Add(piece, axis.place, axis.to);
+    default:
+      return false;
+  }
+}
+
+// The sum of the parts of a move; -1 when one of them cannot be made.
+int Sum(std::initializer_list<int> parts) {
+  int sum = 0;
+  for (const int part : parts) {
+    if (part < 0) return -1;
+    sum += part;
+  }
+  return sum;
 }
 
 }  // namespace
@@ -76,15 +114,37 @@ void Init(int screenRows, int screenColumns) {
 
 void Forget() { row = column = kUnknown; }
 
+// The ways of a move: a cursor address, the row's move and then the column's from where the cursor
+// is, or from the line's start. Each is weighed by its length; only the shortest is built.
 Piece PathFrom(int fromRow, int fromColumn, int toRow, int toColumn) {
   Piece piece;
   if (toRow == fromRow && toColumn == fromColumn) return piece;
-  Piece vertical;
-  const bool relative = fromRow != kUnknown && AddVertical(vertical, fromRow, toRow);
-  output::AddShortest(
-      piece, [&](Piece& p) { return output::AddCursorAddress(p, toRow, toColumn); },
-      [&](Piece& p) { return relative && AddRelative(p, vertical, fromColumn, toColumn); },
-      [&](Piece& p) { return relative && AddFromLineStart(p, vertical, toColumn); });
+  enum { kAddress, kRelative, kFromLineStart };
+  const Axis vertical = Vertical(fromRow, toRow);
+  const int rowMove = fromRow == kUnknown ? -1 : AxisLength(fromRow, toRow, vertical);
+  const int lineStart = output::Has(output::kCarriageReturn)
+                            ? static_cast<int>(output::caps.plain[output::kCarriageReturn].size())
+                            : -1;
+  const std::array<int, 3> lengths{
+      output::CursorAddressLength(toRow, toColumn),
+      Sum({rowMove, AxisLength(fromColumn, toColumn, Horizontal(fromColumn, toColumn))}),
+      Sum({lineStart, rowMove, AxisLength(0, toColumn, Horizontal(0, toColumn))})};
+  switch (Shortest(lengths)) {
+    case kAddress:
+      output::AddCursorAddress(piece, toRow, toColumn);
+      break;
+    case kRelative:
+      AddAlong(piece, fromRow, toRow, vertical);
+      AddAlong(piece, fromColumn, toColumn, Horizontal(fromColumn, toColumn));
+      break;
+    case kFromLineStart:
+      piece.Add(output::caps.plain[output::kCarriageReturn]);
+      AddAlong(piece, fromRow, toRow, vertical);
+      AddAlong(piece, 0, toColumn, Horizontal(0, toColumn));
+      break;
+    default:
+      break;
+  }
   return piece;
 }
 

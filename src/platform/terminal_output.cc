@@ -217,16 +217,65 @@ void ReadRepeat() {
   caps.repeat = !repeat.empty() && Expand(repeat, 'x', 5) == "x\x1b[4b" && std::getenv("STY") == nullptr;
 }
 
-void AddNumber(Piece& piece, int number) {
+// What the forms below are written to: a piece, or a count of the bytes alone, so that a way of
+// writing is weighed without being built.
+struct Count {
+  int length = 0;
+  void Add(std::string_view part) { length += static_cast<int>(part.size()); }
+};
+
+template <typename Sink>
+void AddNumber(Sink& sink, int number) {
   std::array<char, 12> digits;
   const auto end = std::to_chars(digits.begin(), digits.end(), number).ptr;
-  piece.Add({digits.data(), static_cast<size_t>(end - digits.data())});
+  sink.Add({digits.data(), static_cast<size_t>(end - digits.data())});
 }
 
-void AddControl(Piece& piece, const ControlForm& form, int number) {
-  piece.Add(kIntroducer);
-  if (number + form.offset != 1) AddNumber(piece, number + form.offset);  // 1 is the default
-  piece.Add({&form.final, 1});
+// A number's decimal digits counted, its sign with them.
+void AddNumber(Count& count, int number) {
+  long magnitude = number;
+  if (magnitude < 0) {
+    magnitude = -magnitude;
+    ++count.length;
+  }
+  do {
+    ++count.length;
+    magnitude /= 10;
+  } while (magnitude > 0);
+}
+
+template <typename Sink>
+void AddControl(Sink& sink, const ControlForm& form, int number) {
+  sink.Add(kIntroducer);
+  if (number + form.offset != 1) AddNumber(sink, number + form.offset);  // 1 is the default
+  sink.Add({&form.final, 1});
+}
+
+template <typename Sink>
+bool AddParam(Sink& sink, Param capability, int number) {
+  if (!Has(capability)) return false;
+  if (caps.paramForm[capability].plain) {
+    AddControl(sink, caps.paramForm[capability], number);
+  } else {
+    sink.Add(Expand(caps.param[capability], number));
+  }
+  return true;
+}
+
+template <typename Sink>
+void AddAddress(Sink& sink, int row, int column) {
+  const ControlForm& form = caps.cursorAddressForm;
+  if (!form.plain) {
+    sink.Add(Expand(caps.cursorAddress, row, column));
+    return;
+  }
+  sink.Add(kIntroducer);
+  if (row + form.offset != 1 || column + form.offset != 1) AddNumber(sink, row + form.offset);
+  if (column + form.offset != 1) {
+    sink.Add(";");
+    AddNumber(sink, column + form.offset);
+  }
+  sink.Add({&form.final, 1});
 }
 
 // LINES and COLUMNS, as the environment may give the size of a terminal that cannot tell it
@@ -298,14 +347,11 @@ bool Has(const Rendition& rendition) { return !rendition.parameter.empty() || !r
 void Put(std::string_view text) { bytes.append(text); }
 void Put(Plain capability) { bytes.append(caps.plain[capability]); }
 
-bool Add(Piece& piece, Param capability, int number) {
-  if (!Has(capability)) return false;
-  if (caps.paramForm[capability].plain) {
-    AddControl(piece, caps.paramForm[capability], number);
-  } else {
-    piece.Add(Expand(caps.param[capability], number));
-  }
-  return true;
+bool Add(Piece& piece, Param capability, int number) { return AddParam(piece, capability, number); }
+
+int Length(Param capability, int number) {
+  Count count;
+  return AddParam(count, capability, number) ? count.length : -1;
 }
 
 bool AddTimes(Piece& piece, Plain capability, int times) {
@@ -314,20 +360,19 @@ bool AddTimes(Piece& piece, Plain capability, int times) {
   return !piece.overflowed;
 }
 
+int TimesLength(Plain capability, int times) {
+  return Has(capability) ? static_cast<int>(caps.plain[capability].size()) * times : -1;
+}
+
 bool AddCursorAddress(Piece& piece, int row, int column) {
-  const ControlForm& form = caps.cursorAddressForm;
-  if (!form.plain) {
-    piece.Add(Expand(caps.cursorAddress, row, column));
-    return true;
-  }
-  piece.Add(kIntroducer);
-  if (row + form.offset != 1 || column + form.offset != 1) AddNumber(piece, row + form.offset);
-  if (column + form.offset != 1) {
-    piece.Add(";");
-    AddNumber(piece, column + form.offset);
-  }
-  piece.Add({&form.final, 1});
+  AddAddress(piece, row, column);
   return true;
+}
+
+int CursorAddressLength(int row, int column) {
+  Count count;
+  AddAddress(count, row, column);
+  return count.length;
 }
 
 void PutScrollRegion(int top, int bottom, bool wholeScreen) {
@@ -355,9 +400,9 @@ void PutRepeat(int times) {
 }
 
 int RepeatLength(int times) {
-  Piece piece;
-  AddControl(piece, {true, 'b', 0}, times);
-  return piece.length;
+  Count count;
+  AddControl(count, {true, 'b', 0}, times);
+  return count.length;
 }
 
 void Send() {

@@ -162,6 +162,10 @@ bool Add(Piece& piece, Param capability, int number);
 // Appends the capability `times` times; false when the terminal has it not or it does not fit.
 bool AddTimes(Piece& piece, Plain capability, int times);
 bool AddCursorAddress(Piece& piece, int row, int column);  // from 0
+// The bytes that Add, AddTimes and AddCursorAddress would add; -1 when the terminal has it not.
+int Length(Param capability, int number);
+int TimesLength(Plain capability, int times);
+int CursorAddressLength(int row, int column);
 // csr, rows from 0; the whole screen in the shortest form the terminal knows.
 void PutScrollRegion(int top, int bottom, bool wholeScreen);
 bool Has(const Rendition& rendition);

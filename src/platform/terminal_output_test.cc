@@ -50,6 +50,32 @@ TEST(TerminalOutput, EcmaFormsAreWrittenInTheirShortestForm) {
   EXPECT_EQ(output::RepeatLength(7), 4);
 }
 
+// The lengths that moves are weighed by are those of the bytes built, in the ECMA-48 forms and in
+// the forms that only terminfo's interpreter writes (a 1 for the default, padding, other orders).
+TEST(TerminalOutput, LengthsAreThoseOfTheBytesBuilt) {
+  for (const char* type : {"xterm-256color", "screen", "linux", "vt100", "vt52"}) {
+    if (!terminal_testing::LoadDescription(type)) continue;
+    SCOPED_TRACE(type);
+    for (const int number : {0, 1, 2, 8, 9, 10, 98, 99, 100, 131, 199, 1000, -1, -10}) {
+      for (int capability = 0; capability < output::kParamCount; ++capability) {
+        const auto param = static_cast<output::Param>(capability);
+        output::Piece piece;
+        const int built = output::Add(piece, param, number) ? piece.length : -1;
+        EXPECT_EQ(output::Length(param, number), built) << capability << " " << number;
+      }
+      output::Piece address;
+      output::AddCursorAddress(address, number, 79 - number % 80);
+      EXPECT_EQ(output::CursorAddressLength(number, 79 - number % 80), address.length) << number;
+    }
+    for (int capability = 0; capability < output::kPlainCount; ++capability) {
+      const auto plain = static_cast<output::Plain>(capability);
+      output::Piece piece;
+      const int built = output::AddTimes(piece, plain, 3) ? piece.length : -1;
+      EXPECT_EQ(output::TimesLength(plain, 3), built) << capability;
+    }
+  }
+}
+
 TEST(TerminalOutput, DescriptionsAreReadAsTheTerminalsDiffer) {
   const struct {
     const char* type;
