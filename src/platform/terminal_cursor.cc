@@ -71,26 +71,34 @@ Lengths LengthsOf(const Axis& axis) {
           axis.relative ? output::Length(axis.stepBy, axis.distance) : -1, output::Length(axis.place, axis.to)};
 }
 
-// The bytes of the shortest way along the axis; 0 when there is no move, -1 when there is no way.
-int AxisLength(int from, int to, const Axis& axis) {
-  if (from == to) return 0;
+// The shortest way along the axis and its bytes: no way and 0 bytes when there is no move, no way
+// and -1 when the terminal has none.
+struct Choice {
+  int way = -1;
+  int length = 0;
+};
+
+Choice Choose(int from, int to, const Axis& axis) {
+  if (from == to) return {};
   const Lengths lengths = LengthsOf(axis);
   const int way = Shortest(lengths);
-  return way < 0 ? -1 : lengths[way];
+  return {way, way < 0 ? -1 : lengths[way]};
 }
 
-// Adds the shortest way along the axis; false when the terminal has none.
-bool AddAlong(Piece& piece, int from, int to, const Axis& axis) {
-  if (from == to) return true;
-  switch (Shortest(LengthsOf(axis))) {
+// Adds the chosen way along the axis.
+void AddAlong(Piece& piece, const Choice& choice, const Axis& axis) {
+  switch (choice.way) {
     case kSteps:
-      return output::AddTimes(piece, axis.step, axis.distance);
+      output::AddTimes(piece, axis.step, axis.distance);
+      break;
     case kStepsBy:
-      return output::Add(piece, axis.stepBy, axis.distance);
+      output::Add(piece, axis.stepBy, axis.distance);
+      break;
     case kPlace:
-      return output::Add(piece, axis.place, axis.to);
+      output::Add(piece, axis.place, axis.to);
+      break;
     default:
-      return false;
+      break;
   }
 }
 
@@ -121,26 +129,29 @@ Piece PathFrom(int fromRow, int fromColumn, int toRow, int toColumn) {
   if (toRow == fromRow && toColumn == fromColumn) return piece;
   enum { kAddress, kRelative, kFromLineStart };
   const Axis vertical = Vertical(fromRow, toRow);
-  const int rowMove = fromRow == kUnknown ? -1 : AxisLength(fromRow, toRow, vertical);
-  const int lineStart = output::Has(output::kCarriageReturn)
-                            ? static_cast<int>(output::caps.plain[output::kCarriageReturn].size())
-                            : -1;
-  const std::array<int, 3> lengths{
-      output::CursorAddressLength(toRow, toColumn),
-      Sum({rowMove, AxisLength(fromColumn, toColumn, Horizontal(fromColumn, toColumn))}),
-      Sum({lineStart, rowMove, AxisLength(0, toColumn, Horizontal(0, toColumn))})};
+  const Axis across = Horizontal(fromColumn, toColumn);
+  const Axis fromLineStart = Horizontal(0, toColumn);
+  const Choice rowMove = fromRow == kUnknown ? Choice{-1, -1} : Choose(fromRow, toRow, vertical);
+  const Choice columnMove = Choose(fromColumn, toColumn, across);
+  const Choice lineStartMove = Choose(0, toColumn, fromLineStart);
+  const int carriageReturn = output::Has(output::kCarriageReturn)
+                                 ? static_cast<int>(output::caps.plain[output::kCarriageReturn].size())
+                                 : -1;
+  const std::array<int, 3> lengths{output::CursorAddressLength(toRow, toColumn),
+                                   Sum({rowMove.length, columnMove.length}),
+                                   Sum({carriageReturn, rowMove.length, lineStartMove.length})};
   switch (Shortest(lengths)) {
     case kAddress:
       output::AddCursorAddress(piece, toRow, toColumn);
       break;
     case kRelative:
-      AddAlong(piece, fromRow, toRow, vertical);
-      AddAlong(piece, fromColumn, toColumn, Horizontal(fromColumn, toColumn));
+      AddAlong(piece, rowMove, vertical);
+      AddAlong(piece, columnMove, across);
       break;
     case kFromLineStart:
       piece.Add(output::caps.plain[output::kCarriageReturn]);
-      AddAlong(piece, fromRow, toRow, vertical);
-      AddAlong(piece, 0, toColumn, Horizontal(0, toColumn));
+      AddAlong(piece, rowMove, vertical);
+      AddAlong(piece, lineStartMove, fromLineStart);
       break;
     default:
       break;
