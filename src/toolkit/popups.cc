@@ -69,9 +69,9 @@ void RestoreRect(int x1, int y1, int x2, int y2, const uint8_t* buffer) {
 }
 
 void FillRect(int x1, int y1, int x2, int y2, uint8_t fg, uint8_t bg, uint8_t ch) {
-  screen::PaintRect(x1, y1, x2, y2, fg, bg);
   const auto width = static_cast<uint8_t>(std::clamp(x2 - x1 + 1, 0, 255));
-  for (int row = y1; row <= y2; ++row) screen::WriteChars(x1, row, screen::RepeatCharInRow(ch, width));
+  const screen::Attr attr = screen::MakeAttr(fg, bg);
+  for (int row = y1; row <= y2; ++row) screen::WriteText(x1, row, attr, screen::RepeatCharInRow(ch, width));
 }
 
 void ReadCell(int col, int row, uint8_t& attr, uint8_t& ch) {
