@@ -191,7 +191,7 @@ void WriteCells(int from, int to, const uint8_t* want) {
            (want[end * 2 + 1] == want[column * 2 + 1] || SamePen(StyleAt(want, end), style))) {
       ++end;
     }
-    pen::Set(style);
+    if (column == from || want[column * 2 + 1] != want[column * 2 - 1]) pen::Set(style);  // else set already
     PutRunBefore(charset::Of(glyph), end - column, end);
     cursor::Wrote(end - column);
     column = end;
