@@ -74,11 +74,21 @@ struct Drill {
 struct Figures {
   double bytes = 0;
   double floorBytes = 0;  // the least bytes that could have brought the screen from the old to the new
-  double cpuNs = 0;
+  std::vector<double> cpuNs;  // each sample's
   double peakKb = 0;  // peak resident memory (start to first screen)
   int samples = 0;
   int scrolled = 0;  // presses after which the terminal had scrolled
 };
+
+// The median of the samples' CPU: a press or a start that the machine held up for a while (a few
+// of them double a mean on this shared machine) does not move it.
+double MedianCpuNs(const Figures& f) {
+  std::vector<double> sorted = f.cpuNs;
+  if (sorted.empty()) return 0;
+  std::sort(sorted.begin(), sorted.end());
+  const size_t middle = sorted.size() / 2;
+  return sorted.size() % 2 != 0 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+}
 
 // Measured figures by row of the table (a key at a size with a document) and program.
 std::map<std::string, std::map<std::string, Figures>> figures;
@@ -332,12 +342,12 @@ void BM_StartToFirstScreen(benchmark::State& state, const Program& p, const Sett
     e2e::Send(t, "q");
     if (!e2e::WaitForExit(t)) return Fail(state, t, "did not quit");
     run.bytes += double(t.transcript.size());
-    run.cpuNs += (t.usage.ru_utime.tv_sec + t.usage.ru_stime.tv_sec) * 1e9 +
-                 (t.usage.ru_utime.tv_usec + t.usage.ru_stime.tv_usec) * 1e3;
+    run.cpuNs.push_back((t.usage.ru_utime.tv_sec + t.usage.ru_stime.tv_sec) * 1e9 +
+                        (t.usage.ru_utime.tv_usec + t.usage.ru_stime.tv_usec) * 1e3);
     ++run.samples;
     state.SetIterationTime(ns / 1e9);
     f.bytes += double(bytes);
-    f.cpuNs += ns;
+    f.cpuNs.push_back(ns);
     ++f.samples;
   }
   state.counters["bytes"] = f.bytes / f.samples;
@@ -373,7 +383,7 @@ void BM_Key(benchmark::State& state, const Program& p, const Setting& setting, c
     state.SetIterationTime(ns / 1e9);
     f.bytes += double(bytes);
     f.floorBytes += FloorBytes(before, Snapshot(t));
-    f.cpuNs += ns;
+    f.cpuNs.push_back(ns);
     f.scrolled += t.scrolls > scrollsBefore;
     ++f.samples;
   }
@@ -444,6 +454,20 @@ std::string Ratio(const Figures* a, double Figures::*aField, const Figures* b, d
   return text;
 }
 
+std::string MedianCpu(const Figures* f) {
+  if (f == nullptr) return "-";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f ms", MedianCpuNs(*f) / 1e6);
+  return text;
+}
+
+std::string CpuRatio(const Figures* a, const Figures* b) {
+  if (a == nullptr || b == nullptr || MedianCpuNs(*b) == 0) return "-";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", MedianCpuNs(*a) / MedianCpuNs(*b));
+  return text;
+}
+
 void PrintTable(const std::vector<Document>& documents) {
   std::printf("\n| key | size | document | bookview bytes | less bytes | ratio | floor | bookview/floor | "
               "bookview CPU | less CPU | CPU ratio |\n|---|---|---|---:|---:|---:|---:|---:|---:|---:|---:|\n");
@@ -456,8 +480,7 @@ void PrintTable(const std::vector<Document>& documents) {
                 Ratio(ours, &Figures::bytes, less, &Figures::bytes).c_str(),
                 keyRow ? Number(ours, &Figures::floorBytes, 1, "%.0f").c_str() : "-",
                 keyRow ? Ratio(ours, &Figures::bytes, ours, &Figures::floorBytes).c_str() : "-",
-                Number(ours, &Figures::cpuNs, 1e6, "%.3f ms").c_str(), Number(less, &Figures::cpuNs, 1e6, "%.3f ms").c_str(),
-                Ratio(ours, &Figures::cpuNs, less, &Figures::cpuNs).c_str());
+                MedianCpu(ours).c_str(), MedianCpu(less).c_str(), CpuRatio(ours, less).c_str());
   }
   std::printf("\n| size | document | bookview peak RSS | less peak RSS |\n|---|---|---:|---:|\n");
   for (const std::string& name : rowOrder) {
@@ -475,8 +498,8 @@ void PrintTable(const std::vector<Document>& documents) {
     }
   }
   for (const Document& document : documents) std::printf("%s: %d lines\n", document.name.c_str(), document.lines);
-  std::printf("(CPU per key from /proc/<pid>/schedstat, at start from wait4; keys pressed after the document's "
-              "first page)\n");
+  std::printf("(CPU: medians; per key and to the first screen from /proc/<pid>/schedstat, to the end of a run "
+              "from wait4; keys pressed after the document's first page)\n");
 }
 
 }  // namespace
