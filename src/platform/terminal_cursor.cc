@@ -53,13 +53,14 @@ struct Axis {
   bool relative;  // the steps may be taken: where the cursor is is known, and they are safe
 };
 
+// The row's axis: the steps only where they never scroll nor stop at a region's edge.
 Axis Vertical(int from, int to) {
   const bool down = to > from;
   return {down ? output::kCursorDown : output::kCursorUp, down ? output::kCursorDownBy : output::kCursorUpBy,
           output::kRow, std::abs(to - from), to, down ? SafeDown(from, to) : SafeUp(from, to)};
 }
 
-// From may be unknown.
+// The column's axis: `from` may be unknown, and then only the absolute place can be taken.
 Axis Horizontal(int from, int to) {
   const bool right = to > from;
   return {right ? output::kCursorRight : output::kCursorLeft, right ? output::kCursorRightBy : output::kCursorLeftBy,
