@@ -218,6 +218,11 @@ TEST_F(HelpFileTest, FoundBesideTheProgramOnlyWhenNeitherTheCurrentDirectoryNorP
   EXPECT_EQ(fs::path(help::HelpPath()), root_ / "bin" / "HELP.DOC");
   StartIn(root_ / "here", true, root_ / "bin");
   EXPECT_EQ(fs::path(help::HelpPath()), root_ / "here" / "HELP.DOC");
+  // The exact name beside the program comes before another spelling in the current directory.
+  fs::remove(root_ / "here" / "HELP.DOC");
+  std::ofstream(root_ / "here" / "help.doc") << "help\n";
+  StartIn(root_ / "here", false, root_ / "bin");
+  EXPECT_EQ(fs::path(help::HelpPath()), root_ / "bin" / "HELP.DOC");
 }
 
 TEST_F(HelpFileTest, APathTooLongToHoldCountsAsNotFound) {

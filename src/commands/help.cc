@@ -81,12 +81,12 @@ void RedrawHelp() {
   if (!DrawHelpScreen()) page::RedrawView();
 }
 
-// The folders the help file is looked for in, in order: the current one, those of PATH, then the
-// running program's own, so that a program started by its path has help too, then the data folder
-// where an install puts the help file, as seen from the program's folder (an install under any
-// prefix), and as the build installs it.
+// The first folders the help file is looked for in: the current one, then those of PATH.
 std::string NearbyFolders() { return ".;" + dos::GetEnv("PATH"); }
 
+// All the folders, in order: the nearby ones, then the running program's own, so that a program
+// started by its path has help too, then the data folder where an install puts the help file, as
+// seen from the program's folder (an install under any prefix), and as the build installs it.
 std::string HelpFolders() {
   std::string folders = NearbyFolders();
   const std::string programFolder = dos::ProgramFolder();

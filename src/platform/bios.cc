@@ -78,7 +78,6 @@ const AdapterProfile* FindAdapter(std::string_view name) {
   return found == kAdapters.end() ? nullptr : found;
 }
 
-
 }  // namespace
 
 void Init() {

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <initializer_list>
-#include <span>
 
 namespace platform::terminal::cursor {
 
@@ -20,7 +19,6 @@ namespace {
 using output::Piece;
 
 constexpr int kMostRepeats = 4;  // beyond this a move with a number is always shorter
-constexpr int kLongestPiece = static_cast<int>(std::tuple_size_v<decltype(Piece::text)>);
 
 // A line feed (or cud1) from `from` to `to` crosses no scroll region bottom: it never scrolls nor
 // stops short.
@@ -30,18 +28,6 @@ bool SafeUp(int from, int to) { return regionTop != kUnknown && !(to < regionTop
 // The ways along one axis: the single step repeated, the step by a number, the absolute place.
 enum Way { kSteps, kStepsBy, kPlace, kWays };
 using Lengths = std::array<int, kWays>;  // by way; -1 where it cannot be taken
-
-// The way of the fewest bytes (the first of equal ones); -1 when there is none. A way too long for
-// a piece cannot be taken.
-int Shortest(std::span<const int> lengths) {
-  int taken = -1;
-  for (int way = 0; way < static_cast<int>(lengths.size()); ++way) {
-    const int length = lengths[way];
-    if (length < 0 || length > kLongestPiece) continue;
-    if (taken < 0 || length < lengths[taken]) taken = way;
-  }
-  return taken;
-}
 
 // One axis of a move: the capabilities of each way, and the numbers they take.
 struct Axis {
@@ -82,7 +68,7 @@ struct Choice {
 Choice Choose(int from, int to, const Axis& axis) {
   if (from == to) return {};
   const Lengths lengths = LengthsOf(axis);
-  const int way = Shortest(lengths);
+  const int way = output::Shortest(lengths);
   return {way, way < 0 ? -1 : lengths[way]};
 }
 
@@ -141,7 +127,7 @@ Piece PathFrom(int fromRow, int fromColumn, int toRow, int toColumn) {
   const std::array<int, 3> lengths{output::CursorAddressLength(toRow, toColumn),
                                    Sum({rowMove.length, columnMove.length}),
                                    Sum({carriageReturn, rowMove.length, lineStartMove.length})};
-  switch (Shortest(lengths)) {
+  switch (output::Shortest(lengths)) {
     case kAddress:
       output::AddCursorAddress(piece, toRow, toColumn);
       break;

@@ -347,6 +347,17 @@ bool Has(const Rendition& rendition) { return !rendition.parameter.empty() || !r
 void Put(std::string_view text) { bytes.append(text); }
 void Put(Plain capability) { bytes.append(caps.plain[capability]); }
 
+int Shortest(std::span<const int> lengths) {
+  constexpr int kLongestPiece = static_cast<int>(std::tuple_size_v<decltype(Piece::text)>);
+  int taken = -1;
+  for (int way = 0; way < static_cast<int>(lengths.size()); ++way) {
+    const int length = lengths[way];
+    if (length < 0 || length > kLongestPiece) continue;
+    if (taken < 0 || length < lengths[taken]) taken = way;
+  }
+  return taken;
+}
+
 bool Add(Piece& piece, Param capability, int number) { return AddParam(piece, capability, number); }
 
 int Length(Param capability, int number) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -116,25 +117,10 @@ inline void Piece::Add(std::string_view part) {
   length += static_cast<int>(part.size());
 }
 
-// Adds to the piece the shortest of the ways that could be built; each way fills a piece and says
-// whether it could. Returns the number of the way taken (from 0), or -1 when none could.
-template <typename... Ways>
-int AddShortest(Piece& piece, const Ways&... ways) {
-  Piece best;
-  int taken = -1;
-  int number = 0;
-  const auto consider = [&](const auto& way) {
-    Piece candidate;
-    if (way(candidate) && !candidate.overflowed && (taken < 0 || candidate.length < best.length)) {
-      best = candidate;
-      taken = number;
-    }
-    ++number;
-  };
-  (consider(ways), ...);
-  if (taken >= 0) piece.Add(best.View());
-  return taken;
-}
+// The way of the fewest bytes among ways of writing the same thing, by their lengths (-1: a way
+// that cannot be taken, nor one too long for a piece); the first of equal ones; -1 when there is
+// none.
+int Shortest(std::span<const int> lengths);
 
 void Init();  // the buffer empty; the capabilities as they are
 

@@ -73,11 +73,9 @@ bool BlinkingShown(const backend::Frame& frame, int rows) {
 
 const CellStyle& StyleAt(const uint8_t* cells, int column) { return styles[cells[column * 2 + 1]]; }
 
-// The character the terminal is given for a cell: a blank where nothing shows.
-uint8_t GlyphAt(const uint8_t* cells, int column) {
-  const uint8_t ch = cells[column * 2];
-  return StyleAt(cells, column).invisible || ch == kNul ? kBlank : ch;
-}
+// The character the terminal is given for a cell of the style: a blank where nothing shows.
+uint8_t GlyphOf(uint8_t ch, const CellStyle& style) { return style.invisible || ch == kNul ? kBlank : ch; }
+uint8_t GlyphAt(const uint8_t* cells, int column) { return GlyphOf(cells[column * 2], StyleAt(cells, column)); }
 
 // Cells of these styles are written with the same attributes.
 bool SamePen(const CellStyle& a, const CellStyle& b) {
@@ -107,9 +105,8 @@ bool LeavesSameBlanks(const CellStyle& pen, const CellStyle& blank) {
 
 // A blank that an erase in the style leaves.
 bool BlankIn(const uint8_t* cells, int column, const CellStyle& style) {
-  const uint8_t ch = cells[column * 2];
   const CellStyle& cell = StyleAt(cells, column);
-  return (ch == kBlank || ch == kNul || cell.invisible) && !cell.reverse && !cell.underline && cell.bg == style.bg;
+  return GlyphOf(cells[column * 2], cell) == kBlank && !cell.reverse && !cell.underline && cell.bg == style.bg;
 }
 
 bool BlankRow(const uint8_t* cells, const CellStyle& style) {
@@ -355,14 +352,20 @@ bool ScrollWithinRegion(int lines, bool freedWritten) {
 bool ScrollByLines(int top, int lines) {
   const bool up = lines > 0;
   const int count = std::abs(lines);
-  output::Piece piece = cursor::Path(top, 0);
-  const int taken = output::AddShortest(
-      piece, [&](output::Piece& p) { return output::Add(p, up ? output::kDeleteLines : output::kInsertLines, count); },
-      [&](output::Piece& p) { return output::AddTimes(p, up ? output::kDeleteLine : output::kInsertLine, count); });
-  if (taken < 0) return false;
+  const output::Param byNumber = up ? output::kDeleteLines : output::kInsertLines;
+  const output::Plain single = up ? output::kDeleteLine : output::kInsertLine;
+  enum { kByNumber, kSingles };
+  const std::array<int, 2> lengths{output::Length(byNumber, count), output::TimesLength(single, count)};
+  const int way = output::Shortest(lengths);
+  if (way < 0) return false;
+  output::Piece piece;
+  if (way == kByNumber) {
+    output::Add(piece, byNumber, count);
+  } else {
+    output::AddTimes(piece, single, count);
+  }
+  cursor::MoveTo(top, 0);
   output::Put(piece.View());
-  cursor::row = top;
-  cursor::column = 0;
   return true;
 }
 
