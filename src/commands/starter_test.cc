@@ -2,8 +2,12 @@
 // messages of a failed start, where programs are looked for, and the swap file's name.
 #include "commands/starter.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <ctime>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -52,19 +56,42 @@ TEST(ParseProgramLineTest, OptionsProgramAndArguments) {
   }
 }
 
+struct Day {
+  int year, month, day;
+};
+
+uint16_t PackedDate(Day d) { return uint16_t((d.year - 1980) << 9 | d.month << 5 | d.day); }
+
+// With the original arithmetic a file is stale only when its day is two or more below today's or
+// its month two or more below today's; years are never compared. So across a month's or a year's
+// end even an old file counts as recent (which only moves the search on to the next name), and a
+// file of today never is stale.
 TEST(IsStaleSwapFileTest, AnEarlierDayOrMonthCountsWithTheOriginalArithmetic) {
-  harness::StartClean();
-  const dos::Date today = dos::CurrentDate();
-  const auto packed = [](int month, int day) { return uint16_t((46 << 9) | (month << 5) | day); };
-  EXPECT_FALSE(starter::IsStaleSwapFile(packed(today.month, today.day)));
-  EXPECT_FALSE(starter::IsStaleSwapFile(packed(today.month, today.day - 1))) << "yesterday is not past today less one";
-  if (today.day > 2) {
-    EXPECT_TRUE(starter::IsStaleSwapFile(packed(today.month, today.day - 2)));
+  struct Case {
+    Day today, file;
+    bool stale;
+    const char* what;
+  };
+  for (const Case& c : {
+           Case{{2027, 1, 1}, {2026, 12, 31}, false, "1 January, a file of 31 December"},
+           Case{{2027, 1, 1}, {2026, 10, 23}, false, "1 January, a file of 70 days back"},
+           Case{{2027, 1, 1}, {2027, 1, 1}, false, "1 January, a file of today"},
+           Case{{2027, 3, 1}, {2027, 2, 28}, false, "1 March, the last day of February"},
+           Case{{2028, 3, 1}, {2028, 2, 29}, false, "1 March, the last day of a leap February"},
+           Case{{2026, 6, 15}, {2026, 5, 15}, false, "the same day a month back"},
+           Case{{2026, 6, 15}, {2026, 6, 14}, false, "yesterday"},
+           Case{{2026, 6, 15}, {2026, 6, 15}, false, "today"},
+           Case{{2026, 6, 15}, {2026, 12, 31}, false, "a later day of the year"},
+           Case{{2026, 6, 15}, {2025, 6, 15}, false, "the same day a year back"},
+           Case{{2026, 6, 15}, {2026, 6, 13}, true, "two days back"},
+           Case{{2026, 6, 15}, {2026, 4, 6}, true, "70 days back in mid-year"},
+           Case{{2026, 6, 15}, {2026, 4, 30}, true, "two months back"},
+           Case{{2027, 1, 31}, {2027, 1, 1}, true, "the first of the month, on its last"},
+       }) {
+    harness::StartClean();
+    headless::SetToday(c.today.year, c.today.month, c.today.day);
+    EXPECT_EQ(starter::IsStaleSwapFile(PackedDate(c.file)), c.stale) << c.what;
   }
-  if (today.month > 2) {
-    EXPECT_TRUE(starter::IsStaleSwapFile(packed(today.month - 2, today.day)));
-  }
-  EXPECT_FALSE(starter::IsStaleSwapFile(packed(12, 31))) << "a later date never is";
 }
 
 // A viewer on a page with a program line, its programs on PATH.
@@ -208,11 +235,15 @@ class SwapFileNameTest : public RunProgramTest {
     Run("[X -P:tool]", {});
     return seen;
   }
-  void Plant(char digit, bool stale) {
+  // A swap file of that digit left by another viewer, last written at noon of the day.
+  static void Plant(char digit, Day written) {
     const fs::path path = fs::path(dos::SwapDirectory()) / (std::string("qzswap") + digit + ".$$$");
     std::ofstream(path) << "old";
-    if (stale) fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(24 * 70));
+    const timespec noon{headless::LocalNoon(written.year, written.month, written.day), 0};
+    const timespec times[2] = {noon, noon};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
   }
+  static void Today(Day today) { headless::SetToday(today.year, today.month, today.day); }
 };
 
 TEST_F(SwapFileNameTest, TheFirstFreeNameInTheRootOfDriveC) {
@@ -221,15 +252,27 @@ TEST_F(SwapFileNameTest, TheFirstFreeNameInTheRootOfDriveC) {
 }
 
 TEST_F(SwapFileNameTest, ARecentFileMovesToTheNextDigitAndAStaleOneIsReplaced) {
-  Plant('1', false);
-  Plant('2', true);
+  Today({2026, 6, 15});
+  Plant('1', {2026, 6, 15});
+  Plant('2', {2026, 6, 13});
   EXPECT_EQ(NameDuringRun(), "C:\\qzswap2.$$$");
   EXPECT_EQ(starter::state.swapFileDigit, '2');
   EXPECT_TRUE(fs::exists(fs::path(dos::SwapDirectory()) / "qzswap1.$$$")) << "another viewer's file is left alone";
 }
 
+TEST_F(SwapFileNameTest, AcrossAYearsEndAnOldFileCountsAsRecentAndIsLeftAlone) {
+  Today({2027, 1, 1});
+  Plant('1', {2026, 10, 23});
+  EXPECT_EQ(NameDuringRun(), "C:\\qzswap2.$$$");
+  std::ifstream one(fs::path(dos::SwapDirectory()) / "qzswap1.$$$");
+  std::string text;
+  one >> text;
+  EXPECT_EQ(text, "old");
+}
+
 TEST_F(SwapFileNameTest, WithAllNineNamesHeldNoFileIsOverwrittenAndTheProgramStillRuns) {
-  for (char digit = '1'; digit <= '9'; ++digit) Plant(digit, false);
+  Today({2026, 6, 15});
+  for (char digit = '1'; digit <= '9'; ++digit) Plant(digit, {2026, 6, 15});
   EXPECT_EQ(NameDuringRun(), "");
   EXPECT_EQ(starter::state.launchResult, 0);
   EXPECT_EQ(starter::state.swapFileDigit, '9');

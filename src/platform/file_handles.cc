@@ -3,6 +3,7 @@
 #include "platform/file_handles.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -13,6 +14,7 @@
 #include "platform/dos.h"
 #include "platform/ems.h"
 #include "platform/faults.h"
+#include "platform/host.h"
 #include "platform/swap_drive.h"
 
 namespace dos {
@@ -26,6 +28,7 @@ constexpr std::string_view kEmsDevice = "EMMXXXX0";
 struct Entry {
   bool inUse = false;
   int descriptor = kNoDescriptor;
+  bool wrote = false;  // the file was written through this handle, or through the one it duplicates
 };
 std::array<Entry, kHandleCount - kFirstHandle> table;
 
@@ -78,6 +81,12 @@ int TakeHandle(int descriptor, int& handle) {
   return kTooManyOpenFiles;
 }
 
+void StampWithCalendar(int descriptor) {
+  const timespec now{platform::host::CalendarNow(), 0};
+  const timespec times[2] = {now, now};
+  futimens(descriptor, times);
+}
+
 void InitFileHandles() {
   for (Entry& entry : table) {
     if (entry.inUse && !IsDevice(entry)) close(entry.descriptor);
@@ -100,7 +109,7 @@ int SeekFromStart(int handle, uint32_t offset) {
 
 int WriteHandle(int handle, const void* bytes, std::size_t count, std::size_t& written) {
   written = 0;
-  const Entry* entry = Find(handle);
+  Entry* entry = Find(handle);
   if (entry == nullptr) return kInvalidHandle;
   if (faults::Strikes(faults::Point::kWrite)) return kWriteFault;
   if (IsDevice(*entry)) return 0;
@@ -108,6 +117,7 @@ int WriteHandle(int handle, const void* bytes, std::size_t count, std::size_t& w
   const bool ok = Transfer(Allowed(count, faults::Point::kShortWrite), written, [&](std::size_t done, std::size_t left) {
     return write(entry->descriptor, from + done, left);
   });
+  entry->wrote = entry->wrote || written > 0;
   return ok ? 0 : kWriteFault;
 }
 
@@ -130,13 +140,18 @@ int DuplicateHandle(int handle, int& duplicate) {
   if (IsDevice(*entry)) return TakeHandle(kNoDescriptor, duplicate);
   const int copy = fcntl(entry->descriptor, F_DUPFD_CLOEXEC, 0);
   if (copy < 0) return kTooManyOpenFiles;
-  return TakeHandle(copy, duplicate);
+  const int error = TakeHandle(copy, duplicate);
+  if (error == 0) Find(duplicate)->wrote = entry->wrote;
+  return error;
 }
 
 int CloseHandle(int handle) {
   Entry* entry = Find(handle);
   if (entry == nullptr) return kInvalidHandle;
-  if (!IsDevice(*entry)) close(entry->descriptor);
+  if (!IsDevice(*entry)) {
+    if (entry->wrote) StampWithCalendar(entry->descriptor);
+    close(entry->descriptor);
+  }
   *entry = Entry{};
   return 0;
 }

@@ -9,5 +9,8 @@ inline constexpr int kNoDescriptor = -1;  // a device handle: no file behind it
 // kTooManyOpenFiles, with the descriptor closed, when every handle is in use.
 int TakeHandle(int descriptor, int& handle);
 void InitFileHandles();  // every handle closed
+// The open file's modification time set to the calendar's now (platform/host.h), as DOS stamps a
+// file when it is made and when a handle that wrote to it (or its duplicate) is closed.
+void StampWithCalendar(int descriptor);
 
 }  // namespace dos

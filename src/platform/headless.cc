@@ -1,7 +1,9 @@
 // The headless back end that the tests link instead of the terminal: keys from a script, a virtual
-// clock, standard output captured, and the screen read back from the text memory.
+// clock and calendar, standard output captured, and the screen read back from the text memory.
 #include "platform/headless.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <utility>
 
@@ -24,6 +26,7 @@ namespace {
 int rows = 25;
 int pendingRows = 25;
 uint64_t clockMs = 0;
+std::time_t calendar = 0;
 int presentCount = 0;
 std::string capturedOutput;
 
@@ -33,11 +36,45 @@ const uint8_t* ShownCell(int col, int row) {
   return bios::ShownTextMemory() + (row - 1) * bios::kRowBytes + (col - 1) * 2;
 }
 
+constexpr int kDefaultYear = 2026;
+constexpr int kDefaultMonth = 6;
+constexpr int kDefaultDay = 15;
+
+// Noon of the day that HEADLESS_TODAY gives, else of the default day; read once.
+std::time_t DefaultCalendar() {
+  static const std::time_t noon = [] {
+    const char* setting = std::getenv("HEADLESS_TODAY");
+    if (setting == nullptr || *setting == '\0') return LocalNoon(kDefaultYear, kDefaultMonth, kDefaultDay);
+    int year = 0, month = 0, day = 0;
+    char end = 0;
+    if (std::sscanf(setting, "%4d-%2d-%2d%c", &year, &month, &day, &end) != 3 || month < 1 || month > 12 || day < 1 ||
+        day > 31) {
+      throw std::invalid_argument("HEADLESS_TODAY: not a date YYYY-MM-DD: " + std::string(setting));
+    }
+    return LocalNoon(year, month, day);
+  }();
+  return noon;
+}
+
 }  // namespace
+
+std::time_t LocalNoon(int year, int month, int day) {
+  std::tm local{};
+  local.tm_year = year - 1900;
+  local.tm_mon = month - 1;
+  local.tm_mday = day;
+  local.tm_hour = 12;
+  local.tm_isdst = -1;
+  return std::mktime(&local);
+}
+
+void SetCalendar(std::time_t when) { calendar = when; }
+void SetToday(int year, int month, int day) { calendar = LocalNoon(year, month, day); }
 
 void Reset(int screenRows, std::string_view adapter, int videoMode) {
   rows = pendingRows = screenRows;
   clockMs = 0;
+  calendar = DefaultCalendar();
   presentCount = 0;
   capturedOutput.clear();
   platform::display::Take(0, nullptr);
@@ -124,6 +161,7 @@ void StandardOutput(const char* bytes, int length) { headless::capturedOutput.ap
 namespace platform::host {
 
 uint64_t NowMs() { return headless::clockMs; }
+std::time_t CalendarNow() { return headless::calendar; }
 [[noreturn]] void Exit(int code) { throw headless::ProgramEnded{code}; }
 
 }  // namespace platform::host

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -21,7 +22,7 @@ struct ScriptEnded {};
 
 // Puts the whole platform back to its start: text memories blank (20h in attribute 07h), cursor at
 // the top left and visible (underline 6..7), console window the whole screen in attribute 07h,
-// heap empty, key script empty, clock at 0, standard output empty, no write fault and no file-write hook, no printer (a job
+// heap empty, key script empty, clock at 0, calendar at noon of the default day, standard output empty, no write fault and no file-write hook, no printer (a job
 // under way is ended first), no exit procedure, no open handle, the default expanded memory with no
 // handle, no injected fault (platform/faults.h), the given adapter and video mode
 // (bios::kAdapterMode: the adapter's own), the given screen rows, no arguments, the display held
@@ -46,6 +47,14 @@ void FailWritesAfter(int64_t bytes);
 void AfterEachFileWrite(std::function<void()> hook);
 
 uint64_t ClockMilliseconds();      // virtual time; Pause advances it
+
+// The calendar clock (today's date and the time stamps of files the platform writes). It stands
+// still unless set. Reset puts it at noon, local time, of the default day: 15 June 2026, or the day
+// that the environment variable HEADLESS_TODAY gives as YYYY-MM-DD (read at the first Reset; a
+// malformed one throws std::invalid_argument), so that the whole suite can be run on any date.
+std::time_t LocalNoon(int year, int month, int day);
+void SetCalendar(std::time_t when);
+void SetToday(int year, int month, int day);  // noon of that day, local time
 // What reached standard output: text written while the display is held arrives when
 // dos::Terminate gives the display back.
 std::string StandardOutput();

@@ -18,6 +18,7 @@
 #include "platform/faults.h"
 #include "platform/file_handles.h"
 #include "platform/files.h"
+#include "platform/host.h"
 
 namespace dos {
 
@@ -195,7 +196,7 @@ int ChangeDirectory(std::string_view path) {
 }
 
 Date CurrentDate() {
-  const std::time_t now = std::time(nullptr);
+  const std::time_t now = platform::host::CalendarNow();
   std::tm local{};
   localtime_r(&now, &local);
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_wday};
@@ -226,6 +227,7 @@ int CreateFile(std::string_view path, uint8_t attributes, int& handle) {
   const int file = openat(descriptor, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode);
   if (file < 0) return ErrorOf(errno);
   fchmod(file, ModeFor(attributes));
+  StampWithCalendar(file);
   return TakeHandle(file, handle);
 }
 

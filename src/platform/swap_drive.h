@@ -57,7 +57,7 @@ struct Date {
   int day;      // 1..31
   int weekday;  // 0 Sunday .. 6
 };
-Date CurrentDate();  // 2Ah: today in local time
+Date CurrentDate();  // 2Ah: the calendar's today (platform/host.h) in local time
 
 // 4Eh with every attribute allowed: what holds the name, whatever it is. kNoMoreFiles when nothing
 // does. Date and time are DOS's packed ones of the modification time in local time: date
@@ -71,7 +71,8 @@ struct FoundFile {
 int FindFirst(std::string_view path, FoundFile& found);
 
 // ---- Files by handle ---------------------------------------------------------------------------
-// 3Ch: a new empty file, open for reading and writing. A file of ours of that name is replaced; a
+// 3Ch: a new empty file, open for reading and writing, stamped with the calendar's now (and again
+// when a handle that wrote to it is closed). A file of ours of that name is replaced; a
 // symbolic link or anything else of that name is left alone, and the create fails with
 // kAccessDenied.
 int CreateFile(std::string_view path, uint8_t attributes, int& handle);

@@ -299,15 +299,49 @@ TEST_F(SwapDrive, OnlyDriveCExistsAndItsOnlyDirectoryIsTheRoot) {
   EXPECT_EQ(dos::ChangeDirectory("A:\\"), dos::kPathNotFound);
 }
 
-TEST_F(SwapDrive, TheDateIsTodaysInLocalTime) {
-  const dos::Date date = dos::CurrentDate();
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  EXPECT_EQ(date.year, local.tm_year + 1900);
-  EXPECT_EQ(date.month, local.tm_mon + 1);
-  EXPECT_EQ(date.day, local.tm_mday);
-  EXPECT_EQ(date.weekday, local.tm_wday);
+TEST_F(SwapDrive, TheDateIsTheCalendarsInLocalTime) {
+  struct Case {
+    int year, month, day, weekday;
+  };
+  for (const Case& c : {Case{2027, 1, 1, 5}, Case{2026, 12, 31, 4}, Case{2028, 2, 29, 2}, Case{2027, 3, 1, 1}}) {
+    headless::SetToday(c.year, c.month, c.day);
+    const dos::Date date = dos::CurrentDate();
+    EXPECT_EQ(date.year, c.year);
+    EXPECT_EQ(date.month, c.month) << c.year;
+    EXPECT_EQ(date.day, c.day) << c.year;
+    EXPECT_EQ(date.weekday, c.weekday) << c.year;
+  }
+}
+
+// As DOS stamps a file: when it is made, and when a handle that wrote to it, or that handle's
+// duplicate, is closed; a handle that wrote nothing leaves the stamp alone.
+TEST_F(SwapDrive, FilesAreStampedWithTheCalendarWhenMadeAndWhenAWritingHandleCloses) {
+  const auto dateOnFile = [] {
+    dos::FoundFile found{};
+    EXPECT_EQ(dos::FindFirst(kSwapName, found), 0);
+    return found.date;
+  };
+  const auto packed = [](int year, int month, int day) { return uint16_t((year - 1980) << 9 | month << 5 | day); };
+  headless::SetToday(2026, 12, 31);
+  int handle = 0;
+  ASSERT_EQ(Create(kSwapName, handle), 0);
+  EXPECT_EQ(dateOnFile(), packed(2026, 12, 31));
+  std::size_t count = 0;
+  headless::SetToday(2027, 1, 1);
+  ASSERT_EQ(dos::WriteHandle(handle, "12345", 5, count), 0);
+  int duplicate = 0;
+  ASSERT_EQ(dos::DuplicateHandle(handle, duplicate), 0);
+  dos::CloseHandle(duplicate);
+  EXPECT_EQ(dateOnFile(), packed(2027, 1, 1)) << "the duplicate's close commits the file";
+  headless::SetToday(2027, 1, 2);
+  dos::CloseHandle(handle);
+  EXPECT_EQ(dateOnFile(), packed(2027, 1, 2));
+  headless::SetToday(2027, 3, 1);
+  ASSERT_EQ(dos::CreateFile(kSwapName, dos::kNormalAttr, handle), 0);
+  EXPECT_EQ(dateOnFile(), packed(2027, 3, 1)) << "made anew";
+  headless::SetToday(2027, 3, 2);
+  dos::CloseHandle(handle);
+  EXPECT_EQ(dateOnFile(), packed(2027, 3, 1)) << "nothing written";
 }
 
 TEST_F(SwapDrive, HandlesThatAreNotOpenAreRefusedAndTheTableIsFinite) {

@@ -1,4 +1,4 @@
-// The real host: the monotonic clock, the end of the process, and programs run as its children.
+// The real host: the monotonic and the calendar clocks, the end of the process, and programs run as its children.
 #include "platform/host.h"
 
 #include <chrono>
@@ -13,6 +13,8 @@ uint64_t NowMs() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
+
+std::time_t CalendarNow() { return std::time(nullptr); }
 
 void Exit(int code) { std::exit(code); }
 
