@@ -138,7 +138,7 @@ std::vector<Document> Documents() {
 
   const fs::path largestSource = workDir / "largest.src", largestText = workDir / "largest.txt";
   std::ofstream(largestSource) << bench::LargestSource(bench::LargestLongLines());
-  const std::string pack = VIEWER_BIN_DIR "/packer --viewer " + (workDir / "largest").string() + " " +
+  const std::string pack = VIEWER_BIN_DIR "/docpack --viewer " + (workDir / "largest").string() + " " +
                            largestSource.string() + " >/dev/null";
   if (std::system(pack.c_str()) != 0) std::fprintf(stderr, "the packer could not make the largest viewer\n");
   const packer::Package& largest = bench::LargestPackage();

@@ -15,9 +15,9 @@ if(NOT count EQUAL 1)
   message(FATAL_ERROR "not one package: ${packages}")
 endif()
 execute_process(COMMAND dpkg-deb --contents ${packages} OUTPUT_VARIABLE contents)
-foreach(file usr/bin/bookview usr/bin/formview usr/bin/agentview usr/bin/packer
+foreach(file usr/bin/bookview usr/bin/formview usr/bin/agentview usr/bin/docpack
         usr/libexec/docviewer/viewer-runtime usr/share/docviewer/HELP.DOC usr/share/man/man1/bookview.1
-        usr/share/man/man1/packer.1)
+        usr/share/man/man1/docpack.1)
   if(NOT contents MATCHES "\\./${file}\n")
     message(SEND_ERROR "not in the package: ${file}")
   endif()

@@ -6,10 +6,14 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFI
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "the install failed: ${result}")
 endif()
-foreach(file bin/bookview bin/formview bin/agentview bin/packer libexec/docviewer/viewer-runtime
+foreach(file bin/bookview bin/formview bin/agentview bin/docpack libexec/docviewer/viewer-runtime
         share/docviewer/HELP.DOC share/man/man1/bookview.1 share/man/man1/formview.1
-        share/man/man1/agentview.1 share/man/man1/packer.1)
+        share/man/man1/agentview.1 share/man/man1/docpack.1)
   if(NOT EXISTS ${PREFIX}/${file})
     message(SEND_ERROR "not installed: ${file}")
   endif()
 endforeach()
+# The packer is installed as docpack only: another widely packaged program is called packer.
+if(EXISTS ${PREFIX}/bin/packer)
+  message(SEND_ERROR "installed under another program's name: bin/packer")
+endif()

@@ -21,7 +21,7 @@ constexpr int kDamagedPackageExitCode = 1;
 int main(int argc, char** argv) {
   const char* name = argc > 0 ? argv[0] : "viewer-runtime";
   if (!package_slot::Filled()) {
-    std::fprintf(stderr, "%s: this program holds no document; write a viewer with: packer --viewer PROGRAM SOURCE\n",
+    std::fprintf(stderr, "%s: this program holds no document; write a viewer with: docpack --viewer PROGRAM SOURCE\n",
                  name);
     return kNoDocumentExitCode;
   }

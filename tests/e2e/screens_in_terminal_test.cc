@@ -287,7 +287,7 @@ class ScreensInTerminal : public ::testing::TestWithParam<Setting> {
       std::ofstream(sourceFile) << source_;
       program_ = (scratch_.path / "largest").string();
       const std::string pack =
-          VIEWER_BIN_DIR "/packer --viewer '" + program_ + "' '" + sourceFile.string() + "' >/dev/null";
+          VIEWER_BIN_DIR "/docpack --viewer '" + program_ + "' '" + sourceFile.string() + "' >/dev/null";
       ASSERT_EQ(std::system(pack.c_str()), 0);
     }
   }

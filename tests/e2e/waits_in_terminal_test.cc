@@ -66,7 +66,7 @@ std::string LongViewer(const fs::path& folder) {
   for (int n = 1; n <= 4000; ++n) source << "The same line again and again, far more of them than a pipe holds\n";
   source.close();
   const std::string program = (folder / "long").string();
-  const std::string command = "'" VIEWER_INSTALL_DIR "/bin/packer' --viewer '" + program + "' '" +
+  const std::string command = "'" VIEWER_INSTALL_DIR "/bin/docpack' --viewer '" + program + "' '" +
                               (folder / "long.txt").string() + "' >/dev/null";
   return std::system(command.c_str()) == 0 ? program : std::string();
 }

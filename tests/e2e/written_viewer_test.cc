@@ -43,7 +43,7 @@ class WrittenViewer : public testing::Test {
   }
   // Runs the installed packer in the work folder; its exit code.
   int Pack(const std::string& arguments) const {
-    const std::string command = "cd '" + (root_ / "work").string() + "' && '" VIEWER_INSTALL_DIR "/bin/packer' " +
+    const std::string command = "cd '" + (root_ / "work").string() + "' && '" VIEWER_INSTALL_DIR "/bin/docpack' " +
                                 arguments + " >/dev/null 2>'" + (root_ / "err").string() + "'";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

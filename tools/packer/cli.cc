@@ -76,12 +76,12 @@ Result PackAll(const fs::path& outDir, const std::vector<std::string>& sources) 
 }
 
 constexpr std::string_view kUsage =
-    "usage: packer --viewer PROGRAM SOURCE [--runtime RUNTIME]\n"
-    "       packer --out-dir DIR SOURCE...\n"
-    "       packer --help | --version\n";
+    "usage: docpack --viewer PROGRAM SOURCE [--runtime RUNTIME]\n"
+    "       docpack --out-dir DIR SOURCE...\n"
+    "       docpack --help | --version\n";
 
 constexpr std::string_view kHelp =
-    "Packs a document source (its notation: the packer's manual page) into a viewer program.\n"
+    "Packs a document source (its notation: docpack's manual page) into a viewer program.\n"
     "\n"
     "  --viewer PROGRAM SOURCE  write PROGRAM, a viewer whose document is SOURCE\n"
     "  --runtime RUNTIME        the runtime viewer to copy (else the one beside the packer,\n"
@@ -116,7 +116,7 @@ int Run(const std::vector<std::string>& args, const Places& places, std::ostream
     return 0;
   }
   if (args.size() == 1 && args[0] == "--version") {
-    out << "packer " << VIEWER_VERSION << '\n';
+    out << "docpack " << VIEWER_VERSION << '\n';
     return 0;
   }
   const bool folder = args.size() >= 3 && args[0] == "--out-dir";

@@ -122,13 +122,13 @@ TEST_F(ViewerFiles, TheRuntimeIsTheOneGivenElseTheFirstPlaceThatHoldsOne) {
 TEST(ViewerCommandLine, UsageHelpAndVersion) {
   std::ostringstream out, err;
   EXPECT_EQ(cli::Run({"--viewer", "only-one"}, {}, out, err), cli::kUsageError);
-  EXPECT_NE(err.str().find("packer --viewer PROGRAM SOURCE"), std::string::npos);
+  EXPECT_NE(err.str().find("docpack --viewer PROGRAM SOURCE"), std::string::npos);
   EXPECT_EQ(cli::Run({"--viewer", "a", "b", "--runtime"}, {}, out, err), cli::kUsageError);
   EXPECT_EQ(cli::Run({"--help"}, {}, out, err), 0);
   EXPECT_NE(out.str().find("--runtime RUNTIME"), std::string::npos);
   out.str("");
   EXPECT_EQ(cli::Run({"--version"}, {}, out, err), 0);
-  EXPECT_EQ(out.str().rfind("packer ", 0), 0u);
+  EXPECT_EQ(out.str().rfind("docpack ", 0), 0u);
 }
 
 }  // namespace
