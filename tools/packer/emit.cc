@@ -43,7 +43,10 @@ std::string PhraseTableSource(const PhraseTableBytes& table) {
       "const document::PhraseTableArray table{{\n";
   for (const auto& entry : table) {
     out += "    {";
-    for (std::size_t i = 0; i < entry.size(); ++i) out += (i ? ", " : "") + std::to_string(entry[i]);
+    for (std::size_t i = 0; i < entry.size(); ++i) {
+      if (i > 0) out += ", ";
+      out += std::to_string(entry[i]);
+    }
     out += "},\n";
   }
   out += "}};\n\n}  // namespace\n\nconst document::PhraseTableArray& document::PhraseTable = table;\n";
