@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <set>
 #include <sstream>
 
@@ -128,6 +129,12 @@ int Run(const std::vector<std::string>& args, const Places& places, std::ostream
     return folder ? PackIntoFolder(args, out) : WriteViewerProgram(args, places, out);
   } catch (const PackError& e) {
     err << e.what() << '\n';
+    return kBadSource;
+  } catch (const std::bad_alloc&) {
+    err << "docpack: not enough memory\n";
+    return kBadSource;
+  } catch (const std::exception& e) {
+    err << "docpack: " << e.what() << '\n';
     return kBadSource;
   }
 }

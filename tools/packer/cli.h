@@ -14,7 +14,7 @@ struct Places {
   std::vector<std::string> runtimes;
 };
 
-inline constexpr int kBadSource = 1;  // a bad source, a runtime that is not one, a file not written
+inline constexpr int kBadSource = 1;  // a bad source, a runtime that is not one, a file not written, any failure
 inline constexpr int kUsageError = 2;
 
 // Runs the command line and gives the exit code: 0 when every file was written, kBadSource when a

@@ -109,7 +109,7 @@ TEST_F(PackerRun, TextOverTheBlockWritesNothing) {
 
 TEST_F(PackerRun, MissingSourceAndBadArgumentsFail) {
   EXPECT_EQ(Run({(dir / "src" / "none.txt").string()}), 1);
-  EXPECT_NE(err.str().find("none.txt: cannot read the file"), std::string::npos) << err.str();
+  EXPECT_NE(err.str().find("none.txt: cannot read the source: No such file or directory"), std::string::npos) << err.str();
   std::ostringstream o, e;
   EXPECT_EQ(cli::Run({"book.txt"}, {}, o, e), 2);
   EXPECT_NE(e.str().find("usage"), std::string::npos);

@@ -8,7 +8,7 @@
 
 int main(int argc, char** argv) {
   std::error_code ignored;
-  const std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path();
+  const std::filesystem::path folder = std::filesystem::read_symlink(packer::viewer::kOwnFile, ignored).parent_path();
   const packer::cli::Places places{{
       (folder / packer::viewer::kRuntimeName).string(),
       (folder / VIEWER_RUNTIME_FROM_BIN).lexically_normal().string(),

@@ -51,7 +51,15 @@ struct Package {
   std::size_t codedBytes = 0;  // bytes of the text as packed (CRs included)
 };
 
-// The bytes of a source file. Throws PackError when it cannot be read.
+// The most bytes a source can take and still fit a package, however it is written: every byte of
+// the text block a code for a phrase of the longest length (a phrase entry's bytes but its length
+// byte), and the header's bytes, each written in the longest notation of one byte, {x:HH}.
+inline constexpr std::size_t kLongestByteNotation = 6;
+inline constexpr std::size_t kMaxSourceBytes =
+    kLongestByteNotation * ((document::kPhraseEntryBytes - 1) * std::size_t(kTextBytes) + kHeaderBytes);
+
+// The bytes of a source file. Throws PackError naming it when it cannot be read ("cannot read the
+// source: reason") or holds more than kMaxSourceBytes.
 std::string ReadSource(const std::string& file);
 // Parses a source (UTF-8, the notation of packages/README.md). Throws PackError.
 Document Parse(std::string_view file, std::string_view source);

@@ -1,11 +1,10 @@
 // Reading a document source: its header lines into the header block, its body into lines.
 #include <algorithm>
 #include <array>
-#include <fstream>
 #include <optional>
-#include <sstream>
 
 #include "document/format.h"
+#include "packer/input_file.h"
 #include "packer/message.h"
 #include "packer/notation.h"
 #include "packer/packer.h"
@@ -311,12 +310,6 @@ Document Parse(std::string_view file, std::string_view source) {
   return std::move(s.doc);
 }
 
-std::string ReadSource(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw PackError(file, 0, "cannot read the file");
-  std::ostringstream contents;
-  contents << in.rdbuf();
-  return contents.str();
-}
+std::string ReadSource(const std::string& file) { return input_file::Read(file, kMaxSourceBytes, "the source"); }
 
 }  // namespace packer

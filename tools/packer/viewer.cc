@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <optional>
+#include <utility>
 
 #include "document/format.h"
+#include "packer/input_file.h"
 #include "packer/message.h"
 #include "packer/output_file.h"
 
@@ -27,9 +29,8 @@ bool IsFile(const fs::path& path) {
 }
 
 std::vector<char> ReadBytes(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw PackError(file, 0, "cannot read the runtime");
-  return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  const std::string bytes = input_file::Read(file, kMaxRuntimeBytes, "the runtime");
+  return std::vector<char>(bytes.begin(), bytes.end());
 }
 
 // Where the marker stands in the bytes, each place.
@@ -46,6 +47,30 @@ document::PackageSlot SlotOf(const Package& package, const PhraseTableBytes& tab
   document::PackageSlot slot{document::kFilledSlotMarker, {}, package.header, package.text};
   for (std::size_t k = 0; k < table.size(); ++k) slot.phrases[k] = table[k];
   return slot;
+}
+
+// The file a path names, through links: its device and inode; nullopt when there is none.
+std::optional<std::pair<dev_t, ino_t>> FileIdentity(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return std::nullopt;
+  return std::pair(info.st_dev, info.st_ino);
+}
+
+// A file that the program is made from or with, which the program must not replace.
+struct Input {
+  std::string path;
+  std::string what;  // for the message
+};
+
+// Refuses a program that is the same file as one of the inputs, by whatever name or link.
+void RefuseToWriteOver(const std::string& program, const std::vector<Input>& inputs) {
+  const auto target = FileIdentity(program);
+  if (!target) return;
+  for (const Input& input : inputs) {
+    if (FileIdentity(input.path) == target) {
+      throw PackError(program, 0, Str("is the same file as ", input.what, "; write the program elsewhere"));
+    }
+  }
 }
 
 // The bytes go to a new file beside the program, which takes the program's name only when it is
@@ -84,6 +109,9 @@ std::vector<char> FilledRuntime(std::vector<char> runtime, const std::string& ru
 }
 
 std::string WriteViewer(const std::string& program, const std::string& source, const std::string& runtime) {
+  RefuseToWriteOver(program, {{source, "the source " + source},
+                              {runtime, "the runtime viewer " + runtime},
+                              {kOwnFile, "the packer itself"}});
   const Document document = Parse(source, ReadSource(source));
   const PhraseTableBytes table = ChoosePhrases({document});
   const Package package = Pack(document, table);

@@ -11,6 +11,10 @@ namespace packer::viewer {
 
 // The runtime's file name.
 inline constexpr const char* kRuntimeName = "viewer-runtime";
+// The packer's own program file, which no viewer may replace.
+inline constexpr const char* kOwnFile = "/proc/self/exe";
+// The largest runtime read: many times the few megabytes of any build of it.
+inline constexpr std::size_t kMaxRuntimeBytes = std::size_t(256) << 20;
 
 // The runtime to copy: the one given, else the first of the places that holds a file. Throws
 // PackError naming the places looked at when none does.
@@ -23,7 +27,8 @@ std::vector<char> FilledRuntime(std::vector<char> runtime, const std::string& ru
 
 // Packs the source with its own phrase table and writes the program (mode 0755) beside its final
 // name first, renamed into place only when complete: on any failure no file is left. Throws
-// PackError. Gives the report of the sizes.
+// PackError, before anything is read, when the program is the same file as the source, the
+// runtime or the packer itself. Gives the report of the sizes.
 std::string WriteViewer(const std::string& program, const std::string& source, const std::string& runtime);
 
 }  // namespace packer::viewer

@@ -2,8 +2,14 @@
 // that nothing is left behind when a program cannot be written.
 #include "packer/viewer.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <cstring>
 #include <filesystem>
@@ -17,6 +23,20 @@ namespace packer::viewer {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The bytes of address space that this process has mapped.
+rlim_t AddressSpaceInUse() {
+  std::ifstream status("/proc/self/status");
+  std::string word;
+  while (status >> word) {
+    if (word == "VmSize:") {
+      rlim_t kilobytes = 0;
+      status >> kilobytes;
+      return kilobytes * 1024;
+    }
+  }
+  return 0;
+}
 
 // A runtime of bytes around one empty slot, as a linker lays out the program's data.
 std::vector<char> FakeRuntime(std::size_t before = 1000, std::size_t after = 500) {
@@ -101,6 +121,134 @@ TEST_F(ViewerFiles, WhatIsRefusedLeavesNoFile) {
     EXPECT_FALSE(fs::exists(dir / "out")) << c.name;
     EXPECT_EQ(Files().size(), 3u) << c.name << ": no temporary file is left";
   }
+}
+
+// The program named so that it is one of the files it is made from or with: by the same name,
+// through a symbolic link or a hard link.
+TEST_F(ViewerFiles, AProgramThatIsItsSourceItsRuntimeOrThePackerIsRefusedAndNothingIsWritten) {
+  const std::string runtime = WriteRuntime(FakeRuntime());
+  const std::string source = Write("doc.txt", "@text\nLine\n");
+  fs::create_symlink(runtime, dir / "runtime-link");
+  fs::create_hard_link(source, dir / "doc-link.txt");
+  fs::create_symlink(kOwnFile, dir / "packer-link");
+  const struct {
+    std::string program;
+    std::string message;
+  } cases[] = {
+      {runtime, "is the same file as the runtime viewer"},
+      {source, "is the same file as the source"},
+      {(dir / "runtime-link").string(), "is the same file as the runtime viewer"},
+      {(dir / "doc-link.txt").string(), "is the same file as the source"},
+      {(dir / "packer-link").string(), "is the same file as the packer itself"},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::string> before = Files();
+    std::ostringstream out, err;
+    EXPECT_EQ(cli::Run({"--viewer", c.program, source, "--runtime", runtime}, {}, out, err), cli::kBadSource) << c.program;
+    EXPECT_EQ(err.str().rfind(c.program + ": " + c.message, 0), 0u) << err.str();
+    EXPECT_EQ(Files(), before) << c.program << ": no file written or left";
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "runtime-link")));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "packer-link")));
+  }
+  std::ifstream in(runtime, std::ios::binary);
+  EXPECT_EQ(std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), FakeRuntime());
+  std::ostringstream out, err;
+  EXPECT_EQ(cli::Run({"--viewer", (dir / "mine").string(), source, "--runtime", runtime}, {}, out, err), 0) << err.str();
+}
+
+// A document that would pack, `bytes` long (at least 15) with a comment at its end.
+std::string SourceOfSize(std::size_t bytes) {
+  std::string text = "@text\nLine\n@#";
+  text.resize(bytes - 1, 'c');
+  return text + '\n';
+}
+
+// A source fed through a pipe by a child process: SourceOfSize(bytes).
+class PipedSource {
+ public:
+  PipedSource(const fs::path& fifo, std::size_t bytes) : path(fifo.string()) {
+    EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
+    child = fork();
+    if (child != 0) return;
+    signal(SIGPIPE, SIG_DFL);
+    const int fd = open(path.c_str(), O_WRONLY);
+    const std::string text = SourceOfSize(bytes);
+    for (std::size_t done = 0; fd >= 0 && done < text.size();) {
+      const ssize_t count = write(fd, text.data() + done, text.size() - done);
+      if (count <= 0) break;
+      done += std::size_t(count);
+    }
+    _exit(0);
+  }
+  ~PipedSource() {
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+  }
+  std::string path;
+
+ private:
+  pid_t child;
+};
+
+// A file that holds nothing but a size; its bytes read as zeros and take no room on the disk.
+std::string SparseFile(const fs::path& path, std::size_t bytes) {
+  std::ofstream{path};
+  fs::resize_file(path, bytes);
+  return path.string();
+}
+
+TEST_F(ViewerFiles, ASourceOrARuntimeLargerThanItsBoundIsRefusedByName) {
+  const std::string runtime = WriteRuntime(FakeRuntime());
+  const std::string atBound = Write("at-bound.txt", SourceOfSize(kMaxSourceBytes));
+  const std::string overBound = Write("over-bound.txt", SourceOfSize(kMaxSourceBytes + 1));
+  const PipedSource piped(dir / "piped.txt", kMaxSourceBytes + 1);
+  const std::string hugeRuntime = SparseFile(dir / "huge-runtime", kMaxRuntimeBytes + 1);
+  const std::string none = (dir / "none.txt").string();
+  const struct {
+    std::string source;
+    std::string runtime;
+    std::string message;  // empty: written
+  } cases[] = {
+      {atBound, runtime, ""},
+      {overBound, runtime, overBound + ": the source is larger than " + std::to_string(kMaxSourceBytes) + " bytes"},
+      {piped.path, runtime, piped.path + ": the source is larger than "},
+      {atBound, hugeRuntime, hugeRuntime + ": the runtime is larger than " + std::to_string(kMaxRuntimeBytes) + " bytes"},
+      {none, runtime, none + ": cannot read the source: No such file or directory"},
+      {dir.string(), runtime, dir.string() + ": cannot read the source: Is a directory"},
+  };
+  for (const auto& c : cases) {
+    std::ostringstream out, err;
+    const std::string program = (dir / "out").string();
+    const int code = cli::Run({"--viewer", program, c.source, "--runtime", c.runtime}, {}, out, err);
+    if (c.message.empty()) {
+      EXPECT_EQ(code, 0) << c.source << ": " << err.str();
+      fs::remove(program);
+      continue;
+    }
+    EXPECT_EQ(code, cli::kBadSource) << c.source;
+    EXPECT_EQ(err.str().rfind(c.message, 0), 0u) << err.str();
+    EXPECT_FALSE(fs::exists(program)) << c.source;
+  }
+}
+
+// Memory that runs out while the runtime is read is told as a failure, not an abort.
+TEST_F(ViewerFiles, MemoryThatRunsOutIsAFailureWithAMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator ends the program itself when memory runs out";
+#endif
+  const std::string runtime = SparseFile(dir / "large-runtime", kMaxRuntimeBytes - 1);
+  const std::string source = Write("doc.txt", "@text\nLine\n");
+  const std::string program = (dir / "out").string();
+  // Room for everything but the runtime's bytes.
+  const auto runWithLittleRoom = [&] {
+    const rlimit room{AddressSpaceInUse() + kMaxRuntimeBytes / 2, RLIM_INFINITY};
+    setrlimit(RLIMIT_AS, &room);
+    std::ostringstream out;
+    std::exit(cli::Run({"--viewer", program, source, "--runtime", runtime}, {}, out, std::cerr));
+  };
+  testing::FLAGS_gtest_death_test_style = "fast";
+  EXPECT_EXIT(runWithLittleRoom(), testing::ExitedWithCode(cli::kBadSource), "docpack: not enough memory");
+  EXPECT_FALSE(fs::exists(program));
 }
 
 TEST_F(ViewerFiles, TheRuntimeIsTheOneGivenElseTheFirstPlaceThatHoldsOne) {
