@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -22,6 +23,7 @@
 #include "platform/headless.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
+#include "platform/terminal_params.h"
 #include "toolkit/input.h"
 
 namespace fuzz {
@@ -185,6 +187,21 @@ void HelpFile(Bytes data) {
   headless::PushKey(' ');
   UntilTheEnd([] { help::ShowHelp(); });
   document::builtInPackage = {};
+}
+
+void ParameterStrings(Bytes data) {
+  namespace params = platform::terminal::params;
+  constexpr std::size_t kNumberBytes = 4;
+  if (data.empty()) return;
+  std::array<int, params::kParameters> numbers{};
+  const std::size_t count = std::min<std::size_t>(data[0] % (params::kParameters + 1), (data.size() - 1) / kNumberBytes);
+  std::size_t at = 1;
+  for (std::size_t i = 0; i < count; ++i, at += kNumberBytes) {
+    const uint32_t number = data[at] | data[at + 1] << 8 | data[at + 2] << 16 | static_cast<uint32_t>(data[at + 3]) << 24;
+    numbers[i] = static_cast<int>(number);
+  }
+  const std::string expanded = params::Expand(AsText(data.subspan(at)), std::span(numbers.data(), count));
+  if (expanded.size() > params::kLongestExpansion) abort();
 }
 
 }  // namespace fuzz

@@ -28,19 +28,23 @@ void Settings(Bytes data);
 // The bytes as the help file (the first byte chooses the screen's rows, 24 to 50), shown by the
 // help viewer.
 void HelpFile(Bytes data);
+// A terminfo parameterised string expanded with numbers: the first byte chooses how many (0 to 9),
+// four bytes each (little-endian) follow, and the rest is the string.
+void ParameterStrings(Bytes data);
 
 struct Target {
   std::string_view name;
   void (*run)(Bytes data);
 };
 inline void PrintTo(const Target& target, std::ostream* out) { *out << target.name; }
-inline constexpr std::array<Target, 6> kTargets{{
+inline constexpr std::array<Target, 7> kTargets{{
     {"key_decoder", KeyDecoder},
     {"line_editor", LineEditor},
     {"package_decoders", PackageDecoders},
     {"source_parser", SourceParser},
     {"settings", Settings},
     {"help_file", HelpFile},
+    {"parameter_strings", ParameterStrings},
 }};
 
 }  // namespace fuzz

@@ -9,7 +9,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 target="${1:-all}"
 seconds="${2:-60}"
-targets=(key_decoder line_editor package_decoders source_parser settings help_file)
+targets=(key_decoder line_editor package_decoders source_parser settings help_file parameter_strings)
 "$root/scripts/deps.sh" fuzz
 build="$root/build-fuzz"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DVIEWER_SANITIZE=ON -DVIEWER_FUZZ=ON \

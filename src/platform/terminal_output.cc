@@ -2,7 +2,6 @@
 // the capabilities are put into.
 #include "platform/terminal_output.h"
 
-#include <term.h>  // tiparm alone: the description itself is read by terminfo.h
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/terminal_params.h"
 #include "platform/terminfo.h"
 
 namespace platform::terminal::output {
@@ -142,7 +142,8 @@ std::string WithoutPadding(const char* text) {
 }
 
 std::string Expand(const std::string& capability, int first, int second = 0) {
-  return WithoutPadding(tiparm(capability.c_str(), first, second));
+  const std::array numbers{first, second};
+  return WithoutPadding(params::Expand(capability, numbers).c_str());
 }
 
 const char* StringOrNull(const char* capability) {
