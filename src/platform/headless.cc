@@ -162,6 +162,7 @@ namespace platform::host {
 
 uint64_t NowMs() { return headless::clockMs; }
 std::time_t CalendarNow() { return headless::calendar; }
+void HoldSignals() {}
 [[noreturn]] void Exit(int code) { throw headless::ProgramEnded{code}; }
 
 }  // namespace platform::host

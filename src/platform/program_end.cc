@@ -84,7 +84,10 @@ void WriteStandardOutput(std::string_view text) {
   }
 }
 
+// No signal acts from here on: the exit procedures, the undos, the reset of the terminal and the
+// kept output all run to their end, and a signal that came meanwhile dies with the process.
 void Terminate(int exitCode) {
+  platform::host::HoldSignals();
   RunExitProcedures();
   RunExitUndos();
   display::GiveBack();

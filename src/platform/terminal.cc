@@ -47,6 +47,7 @@ constexpr std::string_view kProgramModesOff =
     "\x1b[?9l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1005l\x1b[?1006l\x1b[?1015l\x1b[?1004l\x1b[?2004l"
     "\x1b[?1l\x1b[?6l\x1b>\x1b[4l";
 constexpr std::string_view kAutoWrapOn = "\x1b[?7h";
+constexpr std::string_view kReverseScreenOff = "\x1b[?5l";  // DECSCNM reset: light text on a dark screen
 constexpr std::string_view kLineEnd = "\r\n";
 
 bool described = false;  // the terminal's description is read (by the first Open)
@@ -58,6 +59,9 @@ bool shellModesKept = false;
 // The terminal is lent to a program: from LendDisplay to ReclaimDisplay or GiveBack. Its normal
 // screen shows the program's output, or the text memory over it once the program has ended.
 bool lent = false;
+// The normal screen holds what a program wrote and the viewer's prompt below it, from LendDisplay
+// until the terminal is given back: the shell goes on below them.
+bool programShown = false;
 
 bool ReadWindowSize(int& columns, int& rows) {
   winsize size{};
@@ -128,11 +132,13 @@ void SendIfAllowed() {
   }
 }
 
-// Once every byte of the reset has gone out; keys still on their way to the viewer are dropped, so
-// that an interrupt character among them cannot flush the reset from the terminal's queue or reach
-// the shell.
+// Once every byte of the reset has gone out (drained, so that an interrupt character typed once
+// the shell's modes are back cannot flush it from the terminal's queue); keys still on their way
+// to the viewer are dropped, so that none reaches the shell.
 void RestoreShellModes() {
-  if (shellModesKept && InForeground()) tcsetattr(STDIN_FILENO, TCSAFLUSH, &shellModes);
+  if (!shellModesKept || !InForeground()) return;
+  tcdrain(STDOUT_FILENO);
+  tcsetattr(STDIN_FILENO, TCSAFLUSH, &shellModes);
 }
 
 // The size from the terminal, else from its description; the cursor and scroll region not known.
@@ -161,19 +167,45 @@ void Take() {
   SetRawModes();
   output::Put(output::kEnterAlternate);
   output::Put(kAlternateScrollOn);
+  charset::Taken();
   pen::Reset();
   ReadSize();
   render::Invalidate();
   held = true;
 }
 
-// Resets what a program may have left set, and leaves an alternate screen that it entered; where
-// the cursor is, and the scroll region, are not known afterwards.
+// Resets what a program may have left set, the screen's reverse video too where the terminal sets
+// DEC's modes, and leaves an alternate screen that it entered; where the cursor is, and the scroll
+// region, are not known afterwards. (The character sets are reset before the next character.)
 void UndoProgramModes() {
   output::Put(kProgramModesOff);
+  if (output::caps.decPrivateModes) output::Put(kReverseScreenOff);
   if (output::caps.autoMargins) output::Put(kAutoWrapOn);
   output::Put(output::kExitAlternate);
   cursor::Init(cursor::rows, cursor::columns);
+}
+
+// The cursor on a line of its own below everything on the screen: the shell carries on there.
+void LeaveCursorBelowTheScreen() {
+  cursor::Forget();
+  cursor::MoveTo(cursor::rows - 1, 0);
+  output::Put(kLineEnd);
+}
+
+// On a terminal without an alternate screen the viewer draws over the normal one: the program's
+// output and the prompt below it are scrolled up off the screen first, into the terminal's
+// scrollback where it keeps one.
+void ScrollProgramOutputAway() {
+  cursor::SetWholeRegion();
+  cursor::MoveTo(cursor::rows - 1, 0);
+  const bool indexes = output::Has(output::kScrollForward);
+  for (int row = 0; row < cursor::rows; ++row) {
+    if (indexes) {
+      output::Put(output::kScrollForward);
+    } else {
+      output::Put(kLineEnd);
+    }
+  }
 }
 
 // The characters of the frame's row without its trailing blanks, as the terminal writes them.
@@ -216,7 +248,8 @@ int PresentedRows(const backend::Frame& frame) { return std::min({frame.rows, cu
 
 // A lent terminal shows the program's output and whatever the viewer wrote after it on the normal
 // screen, which stays: the shell carries on on a line of its own below it. Otherwise the shell
-// finds its own screen again, or, on a terminal without an alternate screen, a clean one.
+// finds its own screen again, below what programs wrote there once one has run, or, on a terminal
+// without an alternate screen, a clean one.
 void GiveBack() {
   if (!held && !lent) return;
   if (lent) UndoProgramModes();
@@ -227,10 +260,10 @@ void GiveBack() {
   pen::Reset();
   if (cursor::regionTop != 0 || cursor::regionBottom != cursor::rows - 1) cursor::SetWholeRegion();
   if (lent) {
-    cursor::MoveTo(cursor::rows - 1, 0);
-    output::Put(kLineEnd);
+    LeaveCursorBelowTheScreen();
   } else if (output::Has(output::kExitAlternate)) {
-    output::Put(output::kExitAlternate);
+    output::Put(output::kExitAlternate);  // the cursor where it stood when the viewer took the screen
+    if (programShown) LeaveCursorBelowTheScreen();
   } else {
     output::Put(output::kClearScreen);  // the viewer's screen is gone, the cursor at the top left
   }
@@ -238,6 +271,7 @@ void GiveBack() {
   RestoreShellModes();
   held = false;
   lent = false;
+  programShown = false;
 }
 
 bool InForeground() {
@@ -343,6 +377,8 @@ void LendDisplay(const Frame& frame) {
   terminal::ShowAsText(frame);
   terminal::output::Send();
   terminal::lent = true;
+  terminal::programShown = true;
+  terminal::charset::Forget();
 }
 
 // The program may have changed the terminal's modes, colours, cursor and scroll region: none of
@@ -360,6 +396,7 @@ void TakeInputBack(const Frame& frame) {
 void ReclaimDisplay() {
   if (!terminal::lent || !terminal::held) return;
   terminal::UndoProgramModes();
+  if (!terminal::output::Has(terminal::output::kExitAlternate)) terminal::ScrollProgramOutputAway();
   terminal::lent = false;
   terminal::TakeBack();
 }

@@ -43,6 +43,39 @@ std::array<char, 256> oneByte{};               // by code: the set's own byte, o
 std::array<bool, 256> lineDrawing{};
 enum class Mode { kNormal, kLineDrawing };
 Mode mode = Mode::kNormal;  // as the terminal writes
+// What the terminal's sets are: as it was taken (its line-drawing set not yet enabled), enabled
+// (enacs sent, where the entry has one), or not known (a program has had the terminal).
+enum class Sets { kAsTaken, kEnabled, kNotKnown };
+Sets sets = Sets::kAsTaken;
+
+// G0 and G1 designated as ASCII and G0 shifted in, as a terminal's own reset leaves them.
+constexpr std::string_view kSetsReset = "\x1b(B\x1b)B\x0f";
+// The terminal designates and shifts sets (ESC ( and ESC ), SO and SI), as its line drawing shows.
+bool designatesSets = false;
+
+bool DesignatesSets() {
+  for (const output::Plain capability :
+       {output::kEnterLineDrawing, output::kExitLineDrawing, output::kEnableLineDrawing, output::kResetAttributes}) {
+    const std::string& text = output::caps.plain[capability];
+    if (text.find_first_of("\x0e\x0f") != std::string::npos || text.find("\x1b(") != std::string::npos ||
+        text.find("\x1b)") != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void Enable() {
+  output::Put(output::kEnableLineDrawing);
+  sets = Sets::kEnabled;
+}
+
+// The sets reset, and the line-drawing set enabled again.
+void ResetSets() {
+  if (designatesSets) output::Put(kSetsReset);
+  mode = Mode::kNormal;
+  Enable();
+}
 
 constexpr char32_t kFirstUpper = 0x80;
 
@@ -128,6 +161,8 @@ void Init(Set set) {
   current = set;
   for (int code = 0; code < 256; ++code) ReadGlyph(static_cast<uint8_t>(code), set);
   mode = Mode::kNormal;
+  sets = Sets::kAsTaken;
+  designatesSets = DesignatesSets();
 }
 
 Set Current() { return current; }
@@ -139,16 +174,30 @@ std::string_view TextOf(uint8_t code) {
 }
 
 void Put(const Glyph& glyph) {
+  if (sets == Sets::kNotKnown) ResetSets();
   const Mode wanted = glyph.lineDrawing ? Mode::kLineDrawing : Mode::kNormal;
-  if (mode != wanted) output::Put(glyph.lineDrawing ? output::kEnterLineDrawing : output::kExitLineDrawing);
+  if (mode != wanted) {
+    if (glyph.lineDrawing && sets == Sets::kAsTaken) Enable();
+    output::Put(glyph.lineDrawing ? output::kEnterLineDrawing : output::kExitLineDrawing);
+  }
   mode = wanted;
   output::Put(glyph.bytes);
 }
 
 void LeaveLineDrawing() {
-  if (mode == Mode::kLineDrawing) output::Put(output::kExitLineDrawing);
+  if (sets == Sets::kNotKnown) {
+    ResetSets();
+  } else if (mode == Mode::kLineDrawing) {
+    output::Put(output::kExitLineDrawing);
+  }
   mode = Mode::kNormal;
 }
+
+void Taken() {
+  if (sets == Sets::kEnabled) sets = Sets::kAsTaken;
+}
+
+void Forget() { sets = Sets::kNotKnown; }
 
 void AfterReset() {
   const std::string& exit = output::caps.plain[output::kExitLineDrawing];

@@ -39,12 +39,20 @@ Glyph Of(uint8_t code);
 // The glyph as text on its own, without the line-drawing set: for the screen given to a program.
 std::string_view TextOf(uint8_t code);
 
-// Puts the glyph into the output, switching the line-drawing set on or off as it needs.
+// Puts the glyph into the output, switching the line-drawing set on or off as it needs: the
+// entry's enacs before the first smacs since the terminal was taken, and the sets reset first
+// when they are not known.
 void Put(const Glyph& glyph);
-// The terminal back in its normal set.
+// The terminal back in its normal set: G0 as ASCII and shifted in, as its own reset leaves it.
 void LeaveLineDrawing();
 // After sgr0, which may have put the normal set back.
 void AfterReset();
+// The terminal is taken (again) from the shell: the line-drawing set is enabled anew before it is
+// used.
+void Taken();
+// A program may have designated and shifted the terminal's sets: before anything more is written,
+// G0 and G1 are reset and shifted in (with the entry's enacs) where the terminal designates sets.
+void Forget();
 
 // The code page 437 character for a typed byte of the set (128-255); -1 when it has none.
 int FromTyped(uint8_t byte);

@@ -1,7 +1,9 @@
-// The real host: the monotonic and the calendar clocks, the end of the process, and programs run as its children.
+// The real host: the monotonic and the calendar clocks, the end of the process with its signals held
+// back, and programs run as its children.
 #include "platform/host.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 
 #include "platform/backend.h"
@@ -15,6 +17,12 @@ uint64_t NowMs() {
 }
 
 std::time_t CalendarNow() { return std::time(nullptr); }
+
+void HoldSignals() {
+  sigset_t all;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, nullptr);
+}
 
 void Exit(int code) { std::exit(code); }
 

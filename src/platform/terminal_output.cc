@@ -19,6 +19,7 @@ namespace platform::terminal::output {
 
 Capabilities caps;
 std::string bytes;
+void (*afterWrite)() = nullptr;
 
 namespace {
 
@@ -46,6 +47,7 @@ constexpr std::array<const char*, kPlainCount> kPlainNames = [] {
   names[kExitAlternate] = "rmcup";
   names[kEnterLineDrawing] = "smacs";
   names[kExitLineDrawing] = "rmacs";
+  names[kEnableLineDrawing] = "enacs";
   return names;
 }();
 constexpr std::array<const char*, kParamCount> kParamNames = [] {
@@ -290,12 +292,24 @@ int SizeFromEnvironment(const char* variable, int described) {
   return error == std::errc() && stop == end && number > 0 ? number : described;
 }
 
+// The capabilities where a terminal that sets DEC private modes shows it.
+constexpr std::array<const char*, 7> kDecModeSetters{"flash", "cnorm", "civis", "smcup", "rmcup", "smkx", "rmkx"};
+constexpr std::string_view kDecPrivateMode = "\x1b[?";
+
+bool SetsDecPrivateModes() {
+  return std::ranges::any_of(kDecModeSetters, [](const char* capability) {
+    const char* text = StringOrNull(capability);
+    return text != nullptr && std::string_view(text).find(kDecPrivateMode) != std::string_view::npos;
+  });
+}
+
 // The capabilities from the description that StringOrNull, Flag and Number read.
 void ReadCapabilities() {
   caps = {};
   caps.autoMargins = Flag("am");
   caps.lateWrap = Flag("xenl");
   caps.backgroundErase = Flag("bce");
+  caps.decPrivateModes = SetsDecPrivateModes();
   caps.defaultRows = SizeFromEnvironment("LINES", Number("lines"));
   caps.defaultColumns = SizeFromEnvironment("COLUMNS", Number("cols"));
   for (int i = 0; i < kPlainCount; ++i) caps.plain[i] = WithoutPadding(StringOrNull(kPlainNames[i]));
@@ -424,6 +438,7 @@ void Send() {
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) break;  // the terminal is gone
     rest.remove_prefix(static_cast<size_t>(written));
+    if (afterWrite != nullptr) afterWrite();
   }
   bytes.clear();
 }

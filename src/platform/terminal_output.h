@@ -34,6 +34,7 @@ enum Plain {
   kExitAlternate,     // rmcup
   kEnterLineDrawing,  // smacs
   kExitLineDrawing,   // rmacs
+  kEnableLineDrawing,  // enacs: the line-drawing set designated (as G1) for smacs to shift to
   kPlainCount
 };
 
@@ -76,6 +77,9 @@ struct Capabilities {
   bool autoMargins = false;      // am: writing the last column moves on to the next row
   bool lateWrap = false;         // xenl: ... only when the next character comes
   bool backgroundErase = false;  // bce: erased cells take the current background
+  // The terminal sets DEC private modes (CSI ? n h): its visual bell flips the screen's reverse
+  // video (CSI ? 5 h), or another of its capabilities sets such a mode, as every VT100 does.
+  bool decPrivateModes = false;
   int colours = 0;
   int defaultRows = 0;  // lines and cols of the description, for when the size is unknown
   int defaultColumns = 0;
@@ -162,5 +166,7 @@ void PutRepeat(int times);
 int RepeatLength(int times);
 // Writes the buffer to standard output and empties it.
 void Send();
+// For the tests: runs after each write to the terminal, as a signal that arrives then would.
+extern void (*afterWrite)();
 
 }  // namespace platform::terminal::output

@@ -52,9 +52,10 @@ void WriteAll(const fs::path& outDir, const std::vector<Output>& outputs) {
   }
 }
 
-// What a successful run writes, and its report of the sizes.
+// What a successful run writes, the warnings of its sources and its report of the sizes.
 struct Result {
   std::vector<Output> outputs;
+  std::string warnings;
   std::string report;
 };
 
@@ -64,12 +65,13 @@ Result PackAll(const fs::path& outDir, const std::vector<std::string>& sources) 
   for (const std::string& source : sources) {
     const std::string name = fs::path(source).stem().string();
     if (!names.insert(name).second) throw PackError(source, 0, Str("a second source named '", name, "'"));
-    documents.push_back(Parse(source, ReadSource(source)));
+    documents.push_back(ReadDocument(source));
   }
   const PhraseTableBytes table = ChoosePhrases(documents);
-  Result result{{{outDir / "phrase_table.cc", PhraseTableSource(table)}}, ""};
+  Result result{{{outDir / "phrase_table.cc", PhraseTableSource(table)}}, "", ""};
   for (const Document& doc : documents) {
     const Package package = Pack(doc, table);
+    result.warnings += doc.warnings;
     result.outputs.push_back({outDir / (fs::path(doc.file).stem().string() + "_package.cc"), PackageSource(package)});
     result.report += SizeReport(doc, package);
   }
@@ -91,9 +93,10 @@ constexpr std::string_view kHelp =
     "\n"
     "Exit codes: 0 done, 1 a bad source or a file not written (nothing is left), 2 a usage error.\n";
 
-int PackIntoFolder(const std::vector<std::string>& args, std::ostream& out) {
+int PackIntoFolder(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   const Result result = PackAll(args[1], std::vector<std::string>(args.begin() + 2, args.end()));
   WriteAll(args[1], result.outputs);
+  err << result.warnings;
   out << result.report;
   return 0;
 }
@@ -126,7 +129,7 @@ int Run(const std::vector<std::string>& args, const Places& places, std::ostream
     return kUsageError;
   }
   try {
-    return folder ? PackIntoFolder(args, out) : WriteViewerProgram(args, places, out);
+    return folder ? PackIntoFolder(args, out, err) : WriteViewerProgram(args, places, out);
   } catch (const PackError& e) {
     err << e.what() << '\n';
     return kBadSource;

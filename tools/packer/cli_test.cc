@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -105,6 +106,55 @@ TEST_F(PackerRun, TextOverTheBlockWritesNothing) {
   EXPECT_EQ(Run({Source("good.txt", "@text\nfine\n"), Source("big.txt", big)}), 1);
   EXPECT_NE(err.str().find("big.txt:255: "), std::string::npos) << err.str();
   EXPECT_EQ(Outputs(), std::vector<std::string>{});
+}
+
+TEST_F(PackerRun, TypographyIsFoldedWithAWarningAndPacks) {
+  const std::string book = Source("book.txt", "@text\nit’s “quoted” – and — so…\n");
+  ASSERT_EQ(Run({book}), 0) << err.str();
+  const std::string warnings = err.str();
+  EXPECT_EQ(warnings.rfind(book + ":2: warning: '’' (U+2019) written as '''", 0), 0u) << warnings;
+  EXPECT_EQ(std::count(warnings.begin(), warnings.end(), '\n'), 6) << "one for each of ’ “ ” – — …: " << warnings;
+  EXPECT_NE(out.str().find(book + ": 1 line, 29 bytes plain"), std::string::npos) << out.str();
+  const std::string euro = Source("euro.txt", "@text\nfine\nprice 5 €\n");
+  EXPECT_EQ(Run({euro}), 1);
+  EXPECT_EQ(err.str(), euro + ":3: character '€' (U+20AC) has no code page 437 form\n");
+}
+
+// Program lines as the viewer reads them: options -P and -S (two at most), and a program named.
+TEST_F(PackerRun, ProgramLinesTheViewerCannotRunAreRefusedWithTheirLine) {
+  const struct {
+    std::string line;
+    std::string message;  // empty: packed
+  } cases[] = {
+      {"[X:date]Date", ""},
+      {"[X -p -S:date]", ""},
+      {"[X-P-S:prog a  b]", ""},
+      {"[Xw:edit.com notes.txt]", ""},  // text before ':' that is no option is passed over
+      {"[X:a:b c]rest", ""},
+      {"[X:]", "names no program"},
+      {"[X: date]", "names no program"},
+      {"[X:\tdate]", "names no program"},
+      {"[X]Run", "names no program"},
+      {"[X -P] no colon", "names no program"},
+      {"[X -Q:date]", "unknown option '-Q'"},
+      {"[X -P\t-x:date]", "unknown option '-x'"},
+      {"[X -:date]", "unknown option '-:'"},
+      {"[X -P -S -P:date]", "a third option '-P'"},
+  };
+  for (const auto& c : cases) {
+    const std::string source = Source("doc.txt", "@text\nfirst\n{b}[X:]{/b} not a program line\n" + c.line + "\n");
+    const std::string& shown = c.line;
+    fs::remove_all(dir / "out");
+    const int code = Run({source});
+    if (c.message.empty()) {
+      EXPECT_EQ(code, 0) << shown << ": " << err.str();
+      continue;
+    }
+    EXPECT_EQ(code, 1) << shown;
+    EXPECT_EQ(err.str().rfind(source + ":4: ", 0), 0u) << shown << ": " << err.str();
+    EXPECT_NE(err.str().find(c.message), std::string::npos) << shown << ": " << err.str();
+    EXPECT_EQ(Outputs(), std::vector<std::string>{}) << shown;
+  }
 }
 
 TEST_F(PackerRun, MissingSourceAndBadArgumentsFail) {

@@ -1,6 +1,8 @@
 // Source characters to code page 437 through the platform's glyph table, and the UTF-8 reader.
 #include "packer/cp437.h"
 
+#include <array>
+
 #include "platform/cp437.h"
 
 namespace packer::cp437 {
@@ -13,6 +15,32 @@ std::optional<uint8_t> ByteOf(char32_t c) {
   const int code = ::cp437::FromUnicode(c);
   if (code < 0) return std::nullopt;
   return uint8_t(code);
+}
+
+namespace {
+
+struct Folding {
+  char32_t c;
+  std::string_view form;
+};
+
+constexpr std::array<Folding, 7> kFoldings{{
+    {U'\u2018', "'"},    // left single quotation mark
+    {U'\u2019', "'"},    // right single quotation mark, the apostrophe
+    {U'\u201C', "\""},   // left double quotation mark
+    {U'\u201D', "\""},   // right double quotation mark
+    {U'\u2013', "-"},    // en dash
+    {U'\u2014', "--"},   // em dash
+    {U'\u2026', "..."},  // horizontal ellipsis
+}};
+
+}  // namespace
+
+std::string_view NearestForm(char32_t c) {
+  for (const Folding& folding : kFoldings) {
+    if (folding.c == c) return folding.form;
+  }
+  return {};
 }
 
 std::optional<char32_t> NextChar(std::string_view text, std::size_t& pos) {

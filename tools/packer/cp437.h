@@ -16,6 +16,11 @@ char32_t UnicodeOf(uint8_t b);
 // written as their pictures (U+263A for 01h, U+2302 for 7Fh, ...).
 std::optional<uint8_t> ByteOf(char32_t c);
 
+// The nearest form in code page 437 of a character that it lacks and that authors' text often
+// holds: the typographic quotes as ' and ", the en dash as -, the em dash as --, the ellipsis as
+// ...; empty for any other character.
+std::string_view NearestForm(char32_t c);
+
 // Reads one UTF-8 character at text[pos] and advances pos past it; nullopt (pos unchanged) when
 // the bytes there are not well-formed UTF-8.
 std::optional<char32_t> NextChar(std::string_view text, std::size_t& pos);

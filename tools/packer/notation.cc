@@ -49,14 +49,18 @@ std::string Quoted(std::string_view written, char32_t c) {
   return Str("'", written, "' (U+", c > 0xFFFF ? Hex2(c >> 16) : "", Hex2(c >> 8 & 0xFF), Hex2(c & 0xFF), ")");
 }
 
-// Reads one source character at text[pos] and gives its byte; pos moves past it.
-uint8_t ConvertChar(std::string_view text, std::size_t& pos) {
+// Reads one source character at text[pos] and gives its bytes: its own byte, else its nearest
+// form, noted in folds; pos moves past it.
+std::string ConvertChar(std::string_view text, std::size_t& pos, Folds& folds) {
   const std::size_t start = pos;
   const std::optional<char32_t> c = cp437::NextChar(text, pos);
   if (!c) throw NotationError(Str("bad UTF-8 byte ", Hex2(uint8_t(text[pos])), "h"));
-  const std::optional<uint8_t> b = cp437::ByteOf(*c);
-  if (!b) throw NotationError(Str("character ", Quoted(text.substr(start, pos - start), *c), " has no code page 437 form"));
-  return *b;
+  if (const std::optional<uint8_t> b = cp437::ByteOf(*c)) return std::string(1, char(*b));
+  const std::string written = Quoted(text.substr(start, pos - start), *c);
+  const std::string_view form = cp437::NearestForm(*c);
+  if (form.empty()) throw NotationError(Str("character ", written, " has no code page 437 form"));
+  folds.push_back(Str(written, " written as '", form, "'"));
+  return std::string(form);
 }
 
 std::optional<int> HexDigit(char c) {
@@ -124,7 +128,7 @@ uint8_t BraceByte(std::string_view text, std::size_t& pos) {
 
 }  // namespace
 
-std::string TextBytes(std::string_view text) {
+std::string TextBytes(std::string_view text, Folds& folds) {
   std::string bytes;
   std::size_t pos = 0;
   while (pos < text.size()) {
@@ -133,12 +137,13 @@ std::string TextBytes(std::string_view text) {
       continue;
     }
     const std::size_t start = pos;
-    const uint8_t b = ConvertChar(text, pos);
+    const std::string converted = ConvertChar(text, pos, folds);
+    const uint8_t b = uint8_t(converted[0]);  // a folded form is printable ASCII
     if (uint8_t(text[start]) >= 0x80 && IsTextControl(b)) {
       throw NotationError(Str("'", text.substr(start, pos - start), "' cannot stand in a text line: its byte ", Hex2(b),
                                 "h is a control code there; write {x:", Hex2(b), "} for the code"));
     }
-    bytes += char(b);
+    bytes += converted;
   }
   return bytes;
 }
@@ -158,7 +163,7 @@ void AppendField(std::string& out, uint8_t value) {
 }
 
 // The run character at runs[pos]: one character, {x:HH} or {{.
-uint8_t RunChar(std::string_view runs, std::size_t& pos) {
+uint8_t RunChar(std::string_view runs, std::size_t& pos, Folds& folds) {
   if (pos >= runs.size()) throw NotationError("a cell run lacks its character");
   const std::string_view rest = runs.substr(pos);
   if (rest.starts_with("{x:")) return ByteByCode(runs, pos);
@@ -166,7 +171,13 @@ uint8_t RunChar(std::string_view runs, std::size_t& pos) {
     pos += 2;
     return '{';
   }
-  return ConvertChar(runs, pos);
+  const std::size_t start = pos;
+  const std::string converted = ConvertChar(runs, pos, folds);
+  if (converted.size() > 1) {
+    throw NotationError(Str("'", runs.substr(start, pos - start), "' cannot be a cell's character: its nearest code page 437 form '",
+                            converted, "' is more than one"));
+  }
+  return uint8_t(converted[0]);
 }
 
 // The run count at runs[pos]: 1 to 255, up to the next blank.
@@ -186,7 +197,7 @@ void Expect(std::string_view runs, std::size_t& pos, char c, std::string_view wh
 
 }  // namespace
 
-std::string CellBytes(std::string_view runs, bool withAttributes) {
+std::string CellBytes(std::string_view runs, bool withAttributes, Folds& folds) {
   std::string bytes(1, char(withAttributes ? document::kCellLineAttrs : document::kCellLinePlain));
   int cells = 0;
   std::size_t pos = 0;
@@ -200,7 +211,7 @@ std::string CellBytes(std::string_view runs, bool withAttributes) {
       Expect(runs, pos, ':', "after its attribute");
       AppendField(bytes, *attr);
     }
-    AppendField(bytes, RunChar(runs, pos));
+    AppendField(bytes, RunChar(runs, pos, folds));
     Expect(runs, pos, '*', "after its character");
     const int count = RunCount(runs, pos);
     AppendField(bytes, uint8_t(count));
@@ -211,10 +222,10 @@ std::string CellBytes(std::string_view runs, bool withAttributes) {
   return bytes;
 }
 
-std::string PlainString(std::string_view text) {
+std::string PlainString(std::string_view text, Folds& folds) {
   std::string bytes;
   std::size_t pos = 0;
-  while (pos < text.size()) bytes += char(ConvertChar(text, pos));
+  while (pos < text.size()) bytes += ConvertChar(text, pos, folds);
   return bytes;
 }
 

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace packer::notation {
 
@@ -15,16 +16,22 @@ struct NotationError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The characters that code page 437 lacks and that were written in their nearest form there
+// (cp437::NearestForm): a note for each time, "'–' (U+2013) written as '-'".
+using Folds = std::vector<std::string>;
+
 // The bytes of a text line: TAB and {tab}, the markup braces, {ff}, {x:HH}, {{, other characters
-// converted to code page 437. Throws NotationError.
-std::string TextBytes(std::string_view text);
+// converted to code page 437, or folded to their nearest form there. Throws NotationError.
+std::string TextBytes(std::string_view text, Folds& folds);
 
 // The bytes of a cell line from its runs ("AA:C*N ..." with attributes, "C*N ..." without), the
-// leading 1Bh or 00h included, fields escaped where the format needs it. Throws NotationError.
-std::string CellBytes(std::string_view runs, bool withAttributes);
+// leading 1Bh or 00h included, fields escaped where the format needs it; a run's character is
+// folded only to a form of one byte. Throws NotationError.
+std::string CellBytes(std::string_view runs, bool withAttributes, Folds& folds);
 
-// A header string: characters converted to code page 437, no brace notation. Throws NotationError.
-std::string PlainString(std::string_view text);
+// A header string: characters converted to code page 437 or folded, no brace notation. Throws
+// NotationError.
+std::string PlainString(std::string_view text, Folds& folds);
 
 // The value of exactly two hexadecimal digits (either case).
 std::optional<uint8_t> HexByte(std::string_view digits);

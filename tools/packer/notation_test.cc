@@ -11,6 +11,20 @@ namespace {
 
 using namespace std::string_literals;
 
+// The conversions with the notes of folded characters left aside.
+std::string Text(std::string_view text) {
+  Folds folds;
+  return TextBytes(text, folds);
+}
+std::string Cells(std::string_view runs, bool withAttributes) {
+  Folds folds;
+  return CellBytes(runs, withAttributes, folds);
+}
+std::string Plain(std::string_view text) {
+  Folds folds;
+  return PlainString(text, folds);
+}
+
 struct Case {
   std::string_view source;
   std::string bytes;
@@ -27,7 +41,7 @@ TEST(TextBytes, NotationGivesItsBytes) {
       {"Café ░ ☺", "Caf\x82 \xB0 \x01"},
       {"", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(TextBytes(c.source), c.bytes) << c.source;
+  for (const Case& c : cases) EXPECT_EQ(Text(c.source), c.bytes) << c.source;
 }
 
 TEST(TextBytes, RefusesWhatCannotStandInATextLine) {
@@ -45,7 +59,46 @@ TEST(TextBytes, RefusesWhatCannotStandInATextLine) {
       "\x01",       // a raw control character
       "bad \xC3",   // broken UTF-8
   };
-  for (std::string_view c : cases) EXPECT_THROW(TextBytes(c), NotationError) << c;
+  for (std::string_view c : cases) EXPECT_THROW(Text(c), NotationError) << c;
+}
+
+// Authors' typography that code page 437 lacks takes its nearest form there, in text lines and
+// header strings alike, with a note for each time; a cell's character is folded only to one byte.
+TEST(Folding, TypographyTakesItsNearestFormWithANote) {
+  const struct {
+    std::string_view source;
+    std::string bytes;
+    Folds folds;
+  } cases[] = {
+      {"“Quoted”", "\"Quoted\"", {"'“' (U+201C) written as '\"'", "'”' (U+201D) written as '\"'"}},
+      {"it’s ‘so’", "it's 'so'",
+       {"'’' (U+2019) written as '''", "'‘' (U+2018) written as '''", "'’' (U+2019) written as '''"}},
+      {"1–2 — end…", "1-2 -- end...",
+       {"'–' (U+2013) written as '-'", "'—' (U+2014) written as '--'", "'…' (U+2026) written as '...'"}},
+      {"no\u00A0break", "no\xFF" "break", {}},  // code page 437 has the no-break space
+  };
+  for (const auto& c : cases) {
+    Folds textFolds, plainFolds;
+    EXPECT_EQ(TextBytes(c.source, textFolds), c.bytes) << c.source;
+    EXPECT_EQ(textFolds, c.folds) << c.source;
+    EXPECT_EQ(PlainString(c.source, plainFolds), c.bytes) << c.source;
+    EXPECT_EQ(plainFolds, c.folds) << c.source;
+  }
+  EXPECT_EQ(Text("{b}—{/b}"), "\x06--\x05");
+  Folds folds;
+  EXPECT_EQ(CellBytes("“*2 –*3", false, folds), "\x00\"\x02-\x03"s);
+  EXPECT_EQ(folds.size(), 2u);
+  for (std::string_view runs : {"—*2", "…*1"}) {
+    try {
+      CellBytes(runs, false, folds);
+      ADD_FAILURE() << runs;
+    } catch (const NotationError& e) {
+      EXPECT_NE(std::string(e.what()).find("is more than one"), std::string::npos) << e.what();
+    }
+  }
+  for (std::string_view other : {"€", "„", "−", "\u2009"}) {  // euro, low quote, minus, thin space: no form
+    EXPECT_THROW(Text(other), NotationError) << other;
+  }
 }
 
 TEST(CellBytes, RunsWithAndWithoutAttributes) {
@@ -63,7 +116,7 @@ TEST(CellBytes, RunsWithAndWithoutAttributes) {
       {"00:{x:00}*1 07:a*1", true, "\x1B\x00\x00" "0\x00\x00" "0\x01\x07" "a\x01"s},  // 00h always escaped
       {"{x:09}*26 {x:1B}*27", false, "\x00\x09\x1A\x1B\x1B"s},                // plain where that is safe
   };
-  for (const auto& c : cases) EXPECT_EQ(CellBytes(c.runs, c.attrs), c.bytes) << c.runs;
+  for (const auto& c : cases) EXPECT_EQ(Cells(c.runs, c.attrs), c.bytes) << c.runs;
 }
 
 TEST(CellBytes, RefusesBadRuns) {
@@ -76,7 +129,7 @@ TEST(CellBytes, RefusesBadRuns) {
       {"x*200 y*56", false},  // 256 cells
       {"A*99999999999", false}, {"1F:x*99999999999999999999", true},
   };
-  for (const auto& c : cases) EXPECT_THROW(CellBytes(c.runs, c.attrs), NotationError) << c.runs;
+  for (const auto& c : cases) EXPECT_THROW(Cells(c.runs, c.attrs), NotationError) << c.runs;
 }
 
 TEST(Decimal, ReadsAnyNumberOfDigitsWithoutOverflow) {
@@ -94,8 +147,8 @@ TEST(Decimal, ReadsAnyNumberOfDigitsWithoutOverflow) {
 }
 
 TEST(PlainString, ConvertsWithoutBraceNotation) {
-  EXPECT_EQ(PlainString("Über {b} ☺"), "\x9A" "ber {b} \x01");
-  EXPECT_THROW(PlainString("€"), NotationError);
+  EXPECT_EQ(Plain("Über {b} ☺"), "\x9A" "ber {b} \x01");
+  EXPECT_THROW(Plain("€"), NotationError);
 }
 
 }  // namespace

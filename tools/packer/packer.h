@@ -42,6 +42,7 @@ struct Document {
   std::array<uint8_t, kHeaderBytes> header{};  // every field but lineCount, lineOffsets and phraseCoded
   bool phraseCoded = true;
   std::vector<SourceLine> lines;
+  std::string warnings;  // "FILE:LINE: warning: ..." lines for the author: the characters folded
 };
 
 struct Package {
@@ -61,8 +62,12 @@ inline constexpr std::size_t kMaxSourceBytes =
 // The bytes of a source file. Throws PackError naming it when it cannot be read ("cannot read the
 // source: reason") or holds more than kMaxSourceBytes.
 std::string ReadSource(const std::string& file);
-// Parses a source (UTF-8, the notation of packages/README.md). Throws PackError.
+// Parses a source (UTF-8, the notation of packages/README.md): any line that the format can hold.
+// Throws PackError.
 Document Parse(std::string_view file, std::string_view source);
+// An author's source read and parsed, each program line checked as the viewer will read it: no
+// option but -P and -S, two at most, and a program named. Throws PackError.
+Document ReadDocument(const std::string& file);
 // Chooses the phrase table that makes these documents' coded text smallest. Deterministic.
 PhraseTableBytes ChoosePhrases(const std::vector<Document>& documents);
 // Codes every text line optimally for the table and builds both blocks. Throws PackError when the

@@ -1,7 +1,9 @@
 // Reading a document source: its header lines into the header block, its body into lines.
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <optional>
+#include <set>
 
 #include "document/format.h"
 #include "packer/input_file.h"
@@ -32,10 +34,34 @@ struct ParseState {
   int infoLines = 0;
   std::vector<SectionMark> sections;
   std::vector<std::string> seen;  // header directives that may appear once
+  std::set<std::string> folded;   // the notes of the characters folded so far
 };
 
 [[noreturn]] void Fail(const ParseState& state, const std::string& message) {
   throw PackError(state.doc.file, state.line, message);
+}
+
+// The bytes that a conversion of the notation gives on this line, its fault told with the line;
+// each character folded to its nearest form is warned about once, at its first line.
+template <typename Conversion>
+std::string Converted(ParseState& s, Conversion conversion) {
+  notation::Folds folds;
+  std::string bytes;
+  try {
+    bytes = conversion(folds);
+  } catch (const notation::NotationError& e) {
+    Fail(s, e.what());
+  }
+  for (const std::string& fold : folds) {
+    if (!s.folded.insert(fold).second) continue;
+    s.doc.warnings += Str(s.doc.file, ":", s.line, ": warning: ", fold,
+                          ", its nearest form in code page 437 (here and wherever it comes again)\n");
+  }
+  return bytes;
+}
+
+std::string ConvertedString(ParseState& s, std::string_view text) {
+  return Converted(s, [&](notation::Folds& folds) { return notation::PlainString(text, folds); });
 }
 
 std::string_view Trimmed(std::string_view text) {
@@ -54,12 +80,7 @@ std::string_view TextArgument(std::string_view arg) {
 
 // Converts a string and puts it into its slot: length byte, characters, zero filler.
 void PutString(ParseState& state, int offset, int slot, std::string_view arg, std::string_view what) {
-  std::string bytes;
-  try {
-    bytes = notation::PlainString(TextArgument(arg));
-  } catch (const notation::NotationError& e) {
-    Fail(state, e.what());
-  }
+  const std::string bytes = ConvertedString(state, TextArgument(arg));
   if (int(bytes.size()) > slot - 1) Fail(state, Str(what, " has ", bytes.size(), " characters, at most ", slot - 1, " fit"));
   state.doc.header[offset] = uint8_t(bytes.size());
   std::copy(bytes.begin(), bytes.end(), state.doc.header.begin() + offset + 1);
@@ -141,12 +162,7 @@ void SetPrint(ParseState& s, std::string_view arg) { s.doc.header[off::printPerm
 void SetPhrases(ParseState& s, std::string_view arg) { s.doc.phraseCoded = WordValue(s, arg, kPhraseWords, "@phrases") != 0; }
 
 void SetPageBreak(ParseState& s, std::string_view arg) {
-  std::string bytes;
-  try {
-    bytes = notation::PlainString(TextArgument(arg));
-  } catch (const notation::NotationError& e) {
-    Fail(s, e.what());
-  }
+  const std::string bytes = ConvertedString(s, TextArgument(arg));
   if (bytes.size() != 1) Fail(s, "@page-break needs exactly one character");
   if (uint8_t(bytes[0]) < 0x20) Fail(s, "the page-break character must be a printable character");
   s.doc.header[off::pageBreakChar] = uint8_t(bytes[0]);
@@ -208,12 +224,7 @@ void AddLine(ParseState& s, std::string bytes, bool literal, bool cell) {
 
 // A text line's bytes checked against the format's rules and stored, literal when it must be.
 void AddTextLine(ParseState& s, std::string_view text, bool forceLiteral) {
-  std::string bytes;
-  try {
-    bytes = notation::TextBytes(text);
-  } catch (const notation::NotationError& e) {
-    Fail(s, e.what());
-  }
+  std::string bytes = Converted(s, [&](notation::Folds& folds) { return notation::TextBytes(text, folds); });
   if (!bytes.empty() && (uint8_t(bytes[0]) == document::kCellLineAttrs || uint8_t(bytes[0]) == document::kCellLinePlain)) {
     Fail(s, Str("a text line cannot start with byte ", Hex2(uint8_t(bytes[0])), "h (it would be read as a cell line)"));
   }
@@ -226,11 +237,8 @@ void AddTextLine(ParseState& s, std::string_view text, bool forceLiteral) {
 }
 
 void AddCellLine(ParseState& s, std::string_view runs, bool withAttributes) {
-  try {
-    AddLine(s, notation::CellBytes(runs, withAttributes), false, true);
-  } catch (const notation::NotationError& e) {
-    Fail(s, e.what());
-  }
+  AddLine(s, Converted(s, [&](notation::Folds& folds) { return notation::CellBytes(runs, withAttributes, folds); }),
+          false, true);
 }
 
 void AddSection(ParseState& s, std::string_view title) {
@@ -266,6 +274,39 @@ void PutSections(ParseState& s) {
   }
   s.doc.header[off::sectionCount] = uint8_t(s.sections.size());
   s.doc.header[off::sectionStartCount] = uint8_t(s.sections.size());
+}
+
+// ---- Program lines, as the viewer will read them ----
+
+// The options that the viewer's program starter knows: -P no pause, -S no swap, in either case.
+constexpr std::string_view kProgramOptions = "PS";
+constexpr int kOptionSlots = 2;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }  // a TAB shows as blanks
+
+// The command of a program line: up to two options after the tag, each after blanks, then the text
+// from the first ":" to the "]". Refuses an option the viewer does not know, a third one, and a
+// command that names no program (none, or a blank first).
+void CheckProgramLine(const std::string& file, const SourceLine& line) {
+  const std::string_view text = line.bytes;
+  const auto fail = [&](const std::string& message) { throw PackError(file, line.sourceLine, message); };
+  std::size_t pos = document::kProgramTag.size();
+  for (int slot = 0;; ++slot) {
+    std::size_t at = pos;
+    while (at < text.size() && IsBlank(text[at])) ++at;
+    if (at + 1 >= text.size() || text[at] != '-') break;
+    const std::string_view option = text.substr(at, 2);
+    if (slot == kOptionSlots) fail(Str("a third option '", option, "': the viewer reads two at most"));
+    if (kProgramOptions.find(char(std::toupper(uint8_t(option[1])))) == std::string_view::npos) {
+      fail(Str("unknown option '", option, "' of a program line (the viewer knows -P, no pause, and -S, no swap)"));
+    }
+    pos = at + 2;
+  }
+  const std::size_t colon = text.find(':', pos);
+  const std::string_view command = colon == std::string_view::npos ? "" : text.substr(colon + 1);
+  if (command.empty() || command.front() == ']' || IsBlank(command.front())) {
+    fail("the program line names no program: write its command after ':', as in [X:PROGRAM ARGUMENTS]");
+  }
 }
 
 void PutDefaults(Document& doc) {
@@ -308,6 +349,14 @@ Document Parse(std::string_view file, std::string_view source) {
   if (s.doc.lines.empty()) Fail(s, "the document has no lines");
   PutSections(s);
   return std::move(s.doc);
+}
+
+Document ReadDocument(const std::string& file) {
+  Document doc = Parse(file, ReadSource(file));
+  for (const SourceLine& line : doc.lines) {
+    if (!line.cell && line.bytes.starts_with(document::kProgramTag)) CheckProgramLine(doc.file, line);
+  }
+  return doc;
 }
 
 std::string ReadSource(const std::string& file) { return input_file::Read(file, kMaxSourceBytes, "the source"); }

@@ -127,6 +127,28 @@ std::string Repeat(std::string_view line, int times) {
   return text;
 }
 
+// Each character folded to its nearest form is told once, at the first line where it stands.
+TEST(ParseWarnings, EachFoldedCharacterOnceAtItsFirstLine) {
+  const Document doc = Parse("doc.txt",
+                             "@title “Recipes”\n"
+                             "@text\n"
+                             "Tom’s soup\n"
+                             "5–10 minutes — or more…\n"
+                             "“Stir”, then it’s done\n"
+                             "@cells-plain –*3\n"
+                             "plain\n");
+  EXPECT_EQ(doc.warnings,
+            "doc.txt:1: warning: '“' (U+201C) written as '\"', its nearest form in code page 437 (here and wherever it comes again)\n"
+            "doc.txt:1: warning: '”' (U+201D) written as '\"', its nearest form in code page 437 (here and wherever it comes again)\n"
+            "doc.txt:3: warning: '’' (U+2019) written as ''', its nearest form in code page 437 (here and wherever it comes again)\n"
+            "doc.txt:4: warning: '–' (U+2013) written as '-', its nearest form in code page 437 (here and wherever it comes again)\n"
+            "doc.txt:4: warning: '—' (U+2014) written as '--', its nearest form in code page 437 (here and wherever it comes again)\n"
+            "doc.txt:4: warning: '…' (U+2026) written as '...', its nearest form in code page 437 (here and wherever it comes again)\n");
+  EXPECT_EQ(doc.lines[1].bytes, "5-10 minutes -- or more...");
+  EXPECT_EQ(doc.header[off::title], 9) << "\"Recipes\"";
+  EXPECT_EQ(Parse("doc.txt", "@text\nno\u00A0break\n").warnings, "");
+}
+
 TEST(ParseErrors, NameTheFileAndLine) {
   const std::string longLine = std::string(256, 'x') + "\n";
   const struct {
