@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a purpose needs, when any is missing: "programs" (the default)
 # to build the three programs, "tests" to build and run every test and benchmark as well, "fuzz"
-# for the tests' libraries and clang with libFuzzer (scripts/fuzz.sh).
+# for the tests' libraries and clang with libFuzzer (scripts/fuzz.sh). The terminfo library is for
+# the tests alone, which compare the terminal back end with it.
 set -euo pipefail
 purpose="${1:-programs}"
-packages=(g++ cmake ninja-build libncurses-dev)
+packages=(g++ cmake ninja-build)
 case "$purpose" in
   programs) ;;
-  tests) packages+=(pkg-config libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev less mandoc) ;;
-  fuzz) packages+=(pkg-config libgtest-dev libgmock-dev libvterm-dev clang libclang-rt-14-dev) ;;
+  tests) packages+=(pkg-config libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libncurses-dev less mandoc) ;;
+  fuzz) packages+=(pkg-config libgtest-dev libgmock-dev libvterm-dev libncurses-dev clang libclang-rt-14-dev) ;;
   *) echo "usage: $0 [programs|tests|fuzz]" >&2; exit 2 ;;
 esac
 missing=()
