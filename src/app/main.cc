@@ -1,12 +1,13 @@
 // The main body of each program: the questions of the command line, the platform, then the
-// viewer, which ends the program itself. A runtime whose package slot the packer has not filled
-// holds no document and says so; one whose package is damaged says so too, before the terminal is
-// touched.
+// viewer, which ends the program itself; the help slot is the help viewer's. A runtime whose
+// package slot the packer has not filled holds no document and says so; one whose package is
+// damaged says so too, before the terminal is touched.
 #include <cstdio>
 
 #include "app/package_slot.h"
 #include "app/startup.h"
 #include "app/usage.h"
+#include "commands/help.h"
 #include "document/package.h"
 #include "platform/environment.h"
 #include "platform/platform.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: the document in this program is damaged: %.*s\n", name, int(fault.size()), fault.data());
     return kDamagedPackageExitCode;
   }
+  help::builtInHelp = &package_slot::Help();
   // --help and --version are answered before the platform takes the terminal, so that they work
   // without one.
   dos::SetCommandLine(argc, argv);

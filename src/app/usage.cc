@@ -42,7 +42,7 @@ std::string TitleText() {
 }
 
 std::string HelpFileText() {
-  std::string text = "Help: " + std::string(help::kHelpFileName) + " in the current folder, then along PATH";
+  std::string text = "Help: " + std::string(document::kHelpFileName) + " in the current folder, then along PATH";
   const std::string programFolder = dos::ProgramFolder();
   if (!programFolder.empty()) text += ", then in\n  " + programFolder;
   return text + "\n";

@@ -1,5 +1,6 @@
 // Tests of the help viewer: the framed full-screen window, the highlighted labels, the lines that
-// fit, bad help files, and the message when the file is missing.
+// fit, bad help files, the message when the file is missing, and the help text written into the
+// program: read as a file is, and shown only where no file is found.
 #include "commands/help.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "harness.h"
@@ -22,9 +25,19 @@ using viewer_testing::Press;
 constexpr uint8_t kWindow = 0x1F;     // white on blue
 constexpr uint8_t kHighlight = 0x1E;  // yellow on blue
 
+// Help lines "Topic n: text n" for n from 1 to count.
+std::string Topics(int count) {
+  std::string text;
+  for (int n = 1; n <= count; ++n) text += "Topic " + std::to_string(n) + ": text " + std::to_string(n) + "\n";
+  return text;
+}
+
 class HelpTest : public testing::Test {
  protected:
-  void TearDown() override { std::filesystem::current_path(previous_); }
+  void TearDown() override {
+    std::filesystem::current_path(previous_);
+    help::builtInHelp = nullptr;
+  }
 
   // Starts a viewer on `rows` rows in a directory whose help file holds the bytes.
   void StartWithHelp(const std::string& bytes, int rows = 25, std::string_view adapter = "vga", int videoMode = 3) {
@@ -32,20 +45,22 @@ class HelpTest : public testing::Test {
     StartInScratch(rows, adapter, videoMode);
   }
   // The same in a directory without a help file.
-  void StartWithoutHelp() {
+  void StartWithoutHelp(int rows = 25) {
     std::remove(path_.c_str());
-    StartInScratch(25, "vga", 3);
+    StartInScratch(rows, "vga", 3);
   }
-
-  // Help lines "Topic n: text n" for n from 1 to count.
-  static std::string Topics(int count) {
-    std::string text;
-    for (int n = 1; n <= count; ++n) text += "Topic " + std::to_string(n) + ": text " + std::to_string(n) + "\n";
-    return text;
+  // The program's help slot filled with the bytes, as the packer fills a viewer's.
+  void WriteIn(const std::string& bytes) {
+    slot_ = std::make_unique<document::HelpSlot>();
+    slot_->marker = document::kFilledHelpSlotMarker;
+    slot_->length = static_cast<uint32_t>(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), slot_->text.begin());
+    help::builtInHelp = slot_.get();
   }
 
   harness::ScratchDir dir_{"help"};
   std::string path_ = (dir_.path / "HELP.DOC").string();
+  std::unique_ptr<document::HelpSlot> slot_;
 
  private:
   void StartInScratch(int rows, std::string_view adapter, int videoMode) {
@@ -190,3 +205,127 @@ TEST_F(HelpTest, AScreenThatChangedSizeGetsTheHelpAndThenThePageAgain) {
 }
 
 }  // namespace
+
+namespace written {
+
+// Every cell of the screen, its character and its attribute.
+std::string Screen() {
+  std::string cells;
+  for (int row = 1; row <= 50; ++row) {
+    cells += headless::RowText(row);
+    for (int col = 1; col <= 80; ++col) cells += static_cast<char>(headless::AttrAt(col, row));
+  }
+  return cells;
+}
+
+struct Case {
+  const char* name;
+  std::string bytes;
+  int rows = 25;
+};
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+}  // namespace written
+
+class WrittenHelpReadAsAFile : public HelpTest, public testing::WithParamInterface<written::Case> {};
+
+// The help screen from the text written into the program is the one that the same bytes in the
+// help file give, cell for cell.
+TEST_P(WrittenHelpReadAsAFile, ShowsWhatTheSameBytesInTheFileShow) {
+  StartWithHelp(GetParam().bytes, GetParam().rows);
+  Press({Key{'H'}});
+  const std::string fromFile = written::Screen();
+  ASSERT_EQ(Columns(1, 38, 43), " Help ");
+
+  WriteIn(GetParam().bytes);
+  StartWithoutHelp(GetParam().rows);
+  Press({Key{'H'}});
+  EXPECT_EQ(written::Screen(), fromFile);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, WrittenHelpReadAsAFile,
+    testing::Values(written::Case{"Labels", "Keys: move\n\nA: b: c\nno label here\n"},
+                    written::Case{"Empty", ""},
+                    written::Case{"NoLastLineEnd", "first\nlast"},
+                    written::Case{"CrLfAndLoneCr", "one\r\ntwo\rthree\r\n\r\nfour\r"},
+                    written::Case{"CtrlZEndsTheText", "before\x1a after\nhidden\n"},
+                    written::Case{"BinaryBytes", std::string("\x01\x00\xdb\xff x\r\nsecond\n", 14)},
+                    written::Case{"LongLinesCut", std::string(300, 'z') + "\r\n" + std::string(255, 'y') + "\r\nnext\n"},
+                    written::Case{"MoreLinesThanTheWindow", Topics(60), 25},
+                    written::Case{"MoreLinesThanATallWindow", Topics(60), 50},
+                    // Only as much is read as the window's lines take at their longest: the second
+                    // line lies beyond that.
+                    written::Case{"AFirstLineLongerThanAllTheWindowReads", std::string(6000, 'm') + "\nsecond\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct Found {
+  const char* name;
+  bool fileAtStart;
+  bool fileNow;
+  std::optional<std::string> written;
+  std::string firstLine;  // the help screen's first line; empty: "Cannot find HELP.DOC"
+};
+
+void PrintTo(const Found& f, std::ostream* out) { *out << f.name; }
+
+class HelpFoundOrWritten : public HelpTest, public testing::WithParamInterface<Found> {};
+
+// A help file found along the search wins over the text written in; that text stands in where no
+// file is found (or the one found is gone); without either there is no help.
+TEST_P(HelpFoundOrWritten, ShowsTheFileElseTheWrittenTextElseTheMessage) {
+  const Found& f = GetParam();
+  if (f.written) WriteIn(*f.written);
+  if (f.fileAtStart) {
+    StartWithHelp("From the file\n");
+  } else {
+    StartWithoutHelp();
+  }
+  if (!f.fileNow) std::remove(path_.c_str());
+  EXPECT_EQ(help::HelpFound(), f.fileAtStart || f.written.has_value());
+  Press({Key{'H'}});
+  if (f.firstLine.empty()) {
+    EXPECT_EQ(headless::RowText(25).substr(0, 41), "  Cannot find HELP.DOC.  Press any key.  ");
+  } else {
+    EXPECT_EQ(Columns(1, 38, 43), " Help ");
+    EXPECT_EQ(Columns(3, 2, 1 + static_cast<int>(f.firstLine.size())), f.firstLine);
+    EXPECT_EQ(headless::RowText(4), "\xb3" + std::string(78, ' ') + "\xb3") << "one line";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, HelpFoundOrWritten,
+    testing::Values(Found{"FileOverWrittenText", true, true, "Written in\n", "From the file"},
+                    Found{"FileWithoutWrittenText", true, true, std::nullopt, "From the file"},
+                    Found{"WrittenTextWithoutFile", false, false, "Written in\n", "Written in"},
+                    Found{"WrittenTextWhenTheFileIsGone", true, false, "Written in\n", "Written in"},
+                    Found{"NeitherFileNorWrittenText", false, false, std::nullopt, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A written text shows the help key on the top row as a file does: F1 among the hints of a
+// document with sections.
+TEST_F(HelpTest, AWrittenTextShowsTheHelpHintAsAFileDoes) {
+  std::filesystem::current_path(dir_.path);
+  const std::string sections = harness::NumberedLines(60, "@title Doc", {{"Alpha", 1}, {"Beta", 30}});
+  WriteIn(Topics(3));
+  viewer_testing::StartViewer(sections);
+  EXPECT_NE(headless::RowText(1).find(" F1, <M>enu"), std::string::npos) << headless::RowText(1);
+  help::builtInHelp = nullptr;
+  viewer_testing::StartViewer(sections);
+  EXPECT_EQ(headless::RowText(1).find(" F1, <M>enu"), std::string::npos) << headless::RowText(1);
+}
+
+// An empty slot, or one whose length is more than it holds, is no written text.
+TEST_F(HelpTest, ASlotNotFilledOrNotSoundHoldsNoText) {
+  WriteIn("Written in\n");
+  EXPECT_TRUE(help::WrittenText().has_value());
+  slot_->length = static_cast<uint32_t>(document::kHelpTextBytes + 1);
+  EXPECT_FALSE(help::WrittenText().has_value());
+  slot_->length = 4;
+  EXPECT_EQ(help::WrittenText(), "Writ");
+  slot_->marker = document::kEmptyHelpSlotMarker;
+  EXPECT_FALSE(help::WrittenText().has_value());
+  help::builtInHelp = nullptr;
+  EXPECT_FALSE(help::WrittenText().has_value());
+}

@@ -91,6 +91,25 @@ constexpr SlotMarker MakeSlotMarker(std::string_view text) {
 inline constexpr SlotMarker kEmptySlotMarker = MakeSlotMarker("\x7F" "viewer package slot: empty v1");
 inline constexpr SlotMarker kFilledSlotMarker = MakeSlotMarker("\x7F" "viewer package slot: filled v1");
 
+// The help file that the viewer looks for and that the packer writes into a viewer it makes.
+inline constexpr std::string_view kHelpFileName = "HELP.DOC";
+
+// The help slot of a viewer program: a marker, the length of the help text and room for it, the
+// bytes of a help file as they are. The runtime viewer holds an empty one (kEmptyHelpSlotMarker,
+// length 0), which the packer finds by its marker and fills (kFilledHelpSlotMarker), so that a
+// viewer has help wherever it is moved. The room is more than the help viewer reads of a file on
+// the tallest screen; untouched, it costs the program file its bytes and no memory.
+inline constexpr std::size_t kHelpTextBytes = 64 * 1024;
+struct HelpSlot {
+  SlotMarker marker;
+  uint32_t length;
+  std::array<char, kHelpTextBytes> text;
+};
+static_assert(sizeof(HelpSlot) == kSlotMarkerBytes + sizeof(uint32_t) + kHelpTextBytes,
+              "the help slot is read and written as its bytes");
+inline constexpr SlotMarker kEmptyHelpSlotMarker = MakeSlotMarker("\x7F" "viewer help slot: empty v1");
+inline constexpr SlotMarker kFilledHelpSlotMarker = MakeSlotMarker("\x7F" "viewer help slot: filled v1");
+
 // What the document allows: printing, and printing and sending to a file.
 inline constexpr uint8_t kPrintOnly = 1;
 inline constexpr uint8_t kPrintAndFile = 2;

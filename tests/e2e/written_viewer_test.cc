@@ -138,6 +138,40 @@ TEST_F(WrittenViewer, WhatThePackerRefusesLeavesNoFile) {
   EXPECT_EQ(files, 3u) << "no temporary file is left";
 }
 
+// A viewer moved where it finds no HELP.DOC shows the help text written into it: the installed
+// HELP.DOC that the packer finds, or the author's own; none with --no-help. A HELP.DOC found still
+// wins over the text written in.
+TEST_F(WrittenViewer, MovedAwayItShowsTheHelpWrittenInUnlessAHelpFileIsFound) {
+  std::ofstream(root_ / "work" / "myhelp.txt") << "Mine:  the author's own help\r\n";
+  struct Case {
+    std::string options;
+    std::string helpFileBeside;  // empty: none
+    std::string shown;
+  };
+  for (const Case& c : {Case{"", "", "Move:       Up and Down a line"},
+                        Case{"--help-text myhelp.txt", "", "Mine:  the author's own help"},
+                        Case{"--no-help", "", "Cannot find HELP.DOC"},
+                        Case{"--help-text myhelp.txt", "Found: the file beside", "Found: the file beside"}}) {
+    ASSERT_EQ(Pack("--viewer mine mydoc.txt " + c.options), 0) << Errors();
+    const fs::path away = root_ / "away";
+    fs::create_directory(away);
+    fs::rename(root_ / "work" / "mine", away / "mine");
+    if (!c.helpFileBeside.empty()) std::ofstream(away / "HELP.DOC") << c.helpFileBeside << "\n";
+    Terminal t;
+    ASSERT_TRUE(e2e::Start(t, (away / "mine").string(), {}, {"PATH=/usr/bin:/bin", "TERM=xterm-256color", "LANG=C.UTF-8"},
+                           away.string()));
+    ASSERT_TRUE(Shows(t, "Second thoughts")) << c.options;
+    e2e::Send(t, "\r");
+    ASSERT_TRUE(Shows(t, "Hello, reader.")) << c.options;
+    e2e::Send(t, "h");
+    EXPECT_TRUE(Shows(t, c.shown)) << c.options << "\n" << e2e::ScreenDump(t);
+    e2e::Send(t, " ");
+    e2e::Send(t, "q");
+    e2e::ExpectExitCode(t, 0);
+    fs::remove_all(away);
+  }
+}
+
 // The installed bookview, started with no HELP.DOC along PATH or in the current folder, finds the
 // help file where the install put it.
 TEST(InstalledViewer, ShowsItsFirstScreenAndFindsTheInstalledHelp) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <new>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -79,7 +80,7 @@ Result PackAll(const fs::path& outDir, const std::vector<std::string>& sources) 
 }
 
 constexpr std::string_view kUsage =
-    "usage: docpack --viewer PROGRAM SOURCE [--runtime RUNTIME]\n"
+    "usage: docpack --viewer PROGRAM SOURCE [--runtime RUNTIME] [--help-text FILE | --no-help]\n"
     "       docpack --out-dir DIR SOURCE...\n"
     "       docpack --help | --version\n";
 
@@ -89,6 +90,10 @@ constexpr std::string_view kHelp =
     "  --viewer PROGRAM SOURCE  write PROGRAM, a viewer whose document is SOURCE\n"
     "  --runtime RUNTIME        the runtime viewer to copy (else the one beside the packer,\n"
     "                           else the installed one)\n"
+    "  --help-text FILE         the help text written into the viewer, shown where no HELP.DOC\n"
+    "                           is found when it runs (else the HELP.DOC beside the packer,\n"
+    "                           else the installed one; at most 65536 bytes)\n"
+    "  --no-help                no help text written in\n"
     "  --out-dir DIR SOURCE...  write the package sources of a build into DIR\n"
     "\n"
     "Exit codes: 0 done, 1 a bad source or a file not written (nothing is left), 2 a usage error.\n";
@@ -101,15 +106,46 @@ int PackIntoFolder(const std::vector<std::string>& args, std::ostream& out, std:
   return 0;
 }
 
-int WriteViewerProgram(const std::vector<std::string>& args, const Places& places, std::ostream& out) {
-  const std::string given = args.size() == 5 ? args[4] : "";
-  const std::string runtime = viewer::FindRuntime(given, places.runtimes);
-  out << viewer::WriteViewer(args[1], args[2], runtime);
-  return 0;
+// The options behind --viewer PROGRAM SOURCE.
+struct ViewerOptions {
+  std::string runtime;                  // empty: found among the places
+  std::optional<std::string> helpText;  // none: found among the places
+  bool noHelp = false;
+};
+
+// Each option at most once, --help-text and --no-help not together; none on a usage error.
+std::optional<ViewerOptions> ViewerOptionsOf(const std::vector<std::string>& args) {
+  if (args.size() < 3 || args[0] != "--viewer") return std::nullopt;
+  ViewerOptions options;
+  std::set<std::string> seen;
+  for (std::size_t i = 3; i < args.size(); ++i) {
+    const std::string& option = args[i];
+    const bool withValue = option == "--runtime" || option == "--help-text";
+    if (!seen.insert(option).second || (withValue && i + 1 == args.size())) return std::nullopt;
+    if (option == "--runtime") {
+      options.runtime = args[++i];
+    } else if (option == "--help-text") {
+      options.helpText = args[++i];
+    } else if (option == "--no-help") {
+      options.noHelp = true;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (options.noHelp && options.helpText) return std::nullopt;
+  return options;
 }
 
-bool IsViewerCommand(const std::vector<std::string>& args) {
-  return args.size() >= 3 && args[0] == "--viewer" && (args.size() == 3 || (args.size() == 5 && args[3] == "--runtime"));
+// A help text not named is looked for; where none is found the viewer has none, and the author is
+// told so once it is written.
+int WriteViewerProgram(const std::vector<std::string>& args, const ViewerOptions& options, const Places& places,
+                       std::ostream& out, std::ostream& err) {
+  const std::string runtime = viewer::FindRuntime(options.runtime, places.runtimes);
+  const bool lookForHelp = !options.noHelp && !options.helpText;
+  const std::optional<std::string> helpFile = lookForHelp ? viewer::FindHelpText(places.helpTexts) : options.helpText;
+  out << viewer::WriteViewer(args[1], args[2], runtime, helpFile);
+  if (lookForHelp && !helpFile) err << viewer::NoHelpTextFound(places.helpTexts) << '\n';
+  return 0;
 }
 
 }  // namespace
@@ -124,12 +160,13 @@ int Run(const std::vector<std::string>& args, const Places& places, std::ostream
     return 0;
   }
   const bool folder = args.size() >= 3 && args[0] == "--out-dir";
-  if (!folder && !IsViewerCommand(args)) {
+  const std::optional<ViewerOptions> viewerOptions = ViewerOptionsOf(args);
+  if (!folder && !viewerOptions) {
     err << kUsage;
     return kUsageError;
   }
   try {
-    return folder ? PackIntoFolder(args, out, err) : WriteViewerProgram(args, places, out);
+    return folder ? PackIntoFolder(args, out, err) : WriteViewerProgram(args, *viewerOptions, places, out, err);
   } catch (const PackError& e) {
     err << e.what() << '\n';
     return kBadSource;

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <system_error>
 
+#include "document/format.h"
 #include "packer/cli.h"
 #include "packer/viewer.h"
 
@@ -13,6 +14,10 @@ int main(int argc, char** argv) {
       (folder / packer::viewer::kRuntimeName).string(),
       (folder / VIEWER_RUNTIME_FROM_BIN).lexically_normal().string(),
       VIEWER_INSTALLED_RUNTIME,
+  }, {
+      (folder / document::kHelpFileName).string(),
+      (folder / VIEWER_DATA_FROM_BIN / document::kHelpFileName).lexically_normal().string(),
+      VIEWER_INSTALLED_DATA "/" + std::string(document::kHelpFileName),
   }};
   return packer::cli::Run(std::vector<std::string>(argv + 1, argv + argc), places, std::cout, std::cerr);
 }

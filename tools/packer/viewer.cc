@@ -1,5 +1,6 @@
 // Viewer programs written by the packer: the runtime found, its one empty package slot found by
-// the slot's marker and filled, and the program written under a temporary name and then renamed.
+// the slot's marker and filled, and its help slot as well where a help text goes in, and the
+// program written under a temporary name and then renamed.
 #include "packer/viewer.h"
 
 #include <sys/stat.h>
@@ -73,6 +74,38 @@ void RefuseToWriteOver(const std::string& program, const std::vector<Input>& inp
   }
 }
 
+// The first of the places that holds a file.
+std::optional<std::string> FirstFile(const std::vector<std::string>& places) {
+  const auto found = std::ranges::find_if(places, [](const std::string& place) { return IsFile(place); });
+  return found == places.end() ? std::nullopt : std::optional(*found);
+}
+
+// The places for a message: "A, B, C".
+std::string Listed(const std::vector<std::string>& places) {
+  std::string listed;
+  for (const std::string& place : places) listed += (listed.empty() ? "" : ", ") + place;
+  return listed;
+}
+
+// Where the runtime's one empty slot of a kind stands; PackError when it holds none whole, or more.
+std::size_t OnlyEmptySlot(const std::vector<char>& runtime, const std::string& runtimeFile,
+                          const document::SlotMarker& marker, std::size_t slotBytes, std::string_view kind) {
+  const std::vector<std::size_t> places = MarkerPlaces(runtime, marker);
+  if (places.size() != 1 || places[0] + slotBytes > runtime.size()) {
+    throw PackError(runtimeFile, 0, Str("not a runtime viewer of this packer (no empty ", kind, " slot of its kind)"));
+  }
+  return places[0];
+}
+
+document::HelpSlot HelpSlotOf(const std::string& text) {
+  if (text.size() > document::kHelpTextBytes) {
+    throw PackError(std::string(document::kHelpFileName), 0, Str("the help text is larger than ", document::kHelpTextBytes, " bytes"));
+  }
+  document::HelpSlot slot{document::kFilledHelpSlotMarker, static_cast<uint32_t>(text.size()), {}};
+  std::copy(text.begin(), text.end(), slot.text.begin());
+  return slot;
+}
+
 // The bytes go to a new file beside the program, which takes the program's name only when it is
 // complete and executable.
 void WriteProgram(const std::string& program, const std::vector<char>& bytes) {
@@ -89,34 +122,51 @@ std::string FindRuntime(const std::string& given, const std::vector<std::string>
     if (!IsFile(given)) throw PackError(given, 0, "no runtime viewer here");
     return given;
   }
-  std::string looked;
-  for (const std::string& place : places) {
-    if (IsFile(place)) return place;
-    looked += (looked.empty() ? "" : ", ") + place;
+  const std::optional<std::string> found = FirstFile(places);
+  if (!found) {
+    throw PackError(kRuntimeName, 0,
+                    Str("no runtime viewer found (looked at ", Listed(places), "); name one with --runtime"));
   }
-  throw PackError(kRuntimeName, 0, Str("no runtime viewer found (looked at ", looked, "); name one with --runtime"));
+  return *found;
+}
+
+std::optional<std::string> FindHelpText(const std::vector<std::string>& places) { return FirstFile(places); }
+
+std::string NoHelpTextFound(const std::vector<std::string>& places) {
+  return Str(document::kHelpFileName, ": no help text found (looked at ", Listed(places),
+             "), so the viewer has none written in; name one with --help-text, or say --no-help");
 }
 
 std::vector<char> FilledRuntime(std::vector<char> runtime, const std::string& runtimeFile, const Package& package,
-                                const PhraseTableBytes& table) {
-  const std::vector<std::size_t> places = MarkerPlaces(runtime, document::kEmptySlotMarker);
-  if (places.size() != 1 || places[0] + sizeof(document::PackageSlot) > runtime.size()) {
-    throw PackError(runtimeFile, 0, "not a runtime viewer of this packer (no empty package slot of its kind)");
-  }
+                                const PhraseTableBytes& table, const std::optional<std::string>& helpText) {
+  const std::size_t at = OnlyEmptySlot(runtime, runtimeFile, document::kEmptySlotMarker, sizeof(document::PackageSlot), "package");
   const document::PackageSlot slot = SlotOf(package, table);
-  std::memcpy(runtime.data() + places[0], &slot, sizeof slot);
+  std::memcpy(runtime.data() + at, &slot, sizeof slot);
+  if (helpText) {
+    const std::size_t helpAt =
+        OnlyEmptySlot(runtime, runtimeFile, document::kEmptyHelpSlotMarker, sizeof(document::HelpSlot), "help");
+    const document::HelpSlot help = HelpSlotOf(*helpText);
+    std::memcpy(runtime.data() + helpAt, &help, sizeof help);
+  }
   return runtime;
 }
 
-std::string WriteViewer(const std::string& program, const std::string& source, const std::string& runtime) {
-  RefuseToWriteOver(program, {{source, "the source " + source},
-                              {runtime, "the runtime viewer " + runtime},
-                              {kOwnFile, "the packer itself"}});
+std::string WriteViewer(const std::string& program, const std::string& source, const std::string& runtime,
+                        const std::optional<std::string>& helpFile) {
+  std::vector<Input> inputs{{source, "the source " + source},
+                            {runtime, "the runtime viewer " + runtime},
+                            {kOwnFile, "the packer itself"}};
+  if (helpFile) inputs.push_back({*helpFile, "the help text " + *helpFile});
+  RefuseToWriteOver(program, inputs);
   const Document document = Parse(source, ReadSource(source));
   const PhraseTableBytes table = ChoosePhrases({document});
   const Package package = Pack(document, table);
-  WriteProgram(program, FilledRuntime(ReadBytes(runtime), runtime, package, table));
-  return Str(program, " written; ", SizeReport(document, package));
+  std::optional<std::string> helpText;
+  if (helpFile) helpText = input_file::Read(*helpFile, document::kHelpTextBytes, "the help text");
+  WriteProgram(program, FilledRuntime(ReadBytes(runtime), runtime, package, table, helpText));
+  const std::string helpReport =
+      helpText ? Str("  with the help text ", *helpFile, " (", helpText->size(), " bytes)\n") : "";
+  return Str(program, " written; ", SizeReport(document, package), helpReport);
 }
 
 }  // namespace packer::viewer

@@ -2,6 +2,7 @@
 // with one document, packed with a phrase table of its own.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,15 +21,25 @@ inline constexpr std::size_t kMaxRuntimeBytes = std::size_t(256) << 20;
 // PackError naming the places looked at when none does.
 std::string FindRuntime(const std::string& given, const std::vector<std::string>& places);
 
+// The help text written into a viewer when none is named: the first of the places that holds a
+// file (document::kHelpFileName beside the packer or in the installed data folder); none when no
+// place does, which NoHelpTextFound tells the author, naming the places.
+std::optional<std::string> FindHelpText(const std::vector<std::string>& places);
+std::string NoHelpTextFound(const std::vector<std::string>& places);
+
 // The runtime's bytes with the slot filled; throws PackError (naming `runtimeFile`) when the bytes
 // hold no empty slot of this packer's layout, or more than one.
+// With a help text (at most document::kHelpTextBytes), the runtime's one empty help slot is filled
+// with it too, or PackError thrown in the same way.
 std::vector<char> FilledRuntime(std::vector<char> runtime, const std::string& runtimeFile, const Package& package,
-                                const PhraseTableBytes& table);
+                                const PhraseTableBytes& table, const std::optional<std::string>& helpText = std::nullopt);
 
 // Packs the source with its own phrase table and writes the program (mode 0755) beside its final
 // name first, renamed into place only when complete: on any failure no file is left. Throws
 // PackError, before anything is read, when the program is the same file as the source, the
 // runtime or the packer itself. Gives the report of the sizes.
-std::string WriteViewer(const std::string& program, const std::string& source, const std::string& runtime);
+// With a help file, the program holds its text, which must be at most document::kHelpTextBytes.
+std::string WriteViewer(const std::string& program, const std::string& source, const std::string& runtime,
+                        const std::optional<std::string>& helpFile = std::nullopt);
 
 }  // namespace packer::viewer

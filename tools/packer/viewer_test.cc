@@ -14,6 +14,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 
 #include "document/format.h"
 #include "packer/cli.h"
@@ -277,6 +279,142 @@ TEST(ViewerCommandLine, UsageHelpAndVersion) {
   out.str("");
   EXPECT_EQ(cli::Run({"--version"}, {}, out, err), 0);
   EXPECT_EQ(out.str().rfind("docpack ", 0), 0u);
+}
+
+// A runtime with an empty help slot behind its package slot, as the runtime viewer has one.
+std::vector<char> FakeRuntimeWithHelpSlot(int helpSlots = 1) {
+  std::vector<char> bytes = FakeRuntime();
+  const auto empty = std::make_unique<document::HelpSlot>(document::HelpSlot{document::kEmptyHelpSlotMarker, 0, {}});
+  const char* slot = reinterpret_cast<const char*>(empty.get());
+  for (int n = 0; n < helpSlots; ++n) {
+    bytes.insert(bytes.end(), slot, slot + sizeof *empty);
+    bytes.insert(bytes.end(), 300, 'h');
+  }
+  return bytes;
+}
+
+// The help slot of the program written, read back from its file.
+std::unique_ptr<document::HelpSlot> HelpSlotOfProgram(const std::string& program) {
+  std::ifstream in(program, std::ios::binary);
+  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto slot = std::make_unique<document::HelpSlot>();
+  const std::size_t at = FakeRuntime().size();
+  if (bytes.size() >= at + sizeof *slot) std::memcpy(slot.get(), bytes.data() + at, sizeof *slot);
+  return slot;
+}
+
+// The help text goes into the slot as the file's bytes, whatever they are, up to a full slot; a
+// viewer written without one keeps the empty slot, which it was given.
+TEST_F(ViewerFiles, TheHelpSlotHoldsTheHelpTextAsItIs) {
+  const std::string runtime = WriteRuntime(FakeRuntimeWithHelpSlot());
+  const std::string source = Write("mine.txt", "@text\nHello\n");
+  const std::string program = (dir / "mine").string();
+  struct Case {
+    const char* name;
+    std::optional<std::string> text;
+  };
+  for (const Case& c : {Case{"none", std::nullopt}, Case{"lines", "Keys: move\r\nMore: \x1a\xff\n"},
+                        Case{"empty", ""}, Case{"a full slot", std::string(document::kHelpTextBytes, 'x')}}) {
+    std::optional<std::string> helpFile;
+    if (c.text) helpFile = Write("help.txt", *c.text);
+    const std::string report = WriteViewer(program, source, runtime, helpFile);
+    const auto slot = HelpSlotOfProgram(program);
+    if (!c.text) {
+      EXPECT_EQ(slot->marker, document::kEmptyHelpSlotMarker) << c.name;
+      EXPECT_EQ(slot->length, 0u) << c.name;
+      EXPECT_EQ(report.find("help text"), std::string::npos) << report;
+      continue;
+    }
+    EXPECT_EQ(slot->marker, document::kFilledHelpSlotMarker) << c.name;
+    ASSERT_EQ(slot->length, c.text->size()) << c.name;
+    EXPECT_EQ(std::string(slot->text.data(), slot->length), *c.text) << c.name;
+    EXPECT_NE(report.find("with the help text " + *helpFile + " (" + std::to_string(c.text->size()) + " bytes)"),
+              std::string::npos)
+        << report;
+  }
+}
+
+TEST_F(ViewerFiles, AHelpTextThatDoesNotFitOrHasNoSlotIsRefusedAndNothingIsWritten) {
+  const std::string source = Write("mine.txt", "@text\nHello\n");
+  const std::string help = Write("help.txt", "Keys: move\n");
+  struct Case {
+    const char* name;
+    std::vector<char> runtime;
+    std::string helpFile;
+    std::string message;
+  };
+  for (const Case& c : {Case{"too large", FakeRuntimeWithHelpSlot(),
+                             Write("large.txt", std::string(document::kHelpTextBytes + 1, 'x')),
+                             "large.txt: the help text is larger than 65536 bytes"},
+                        Case{"missing", FakeRuntimeWithHelpSlot(), (dir / "missing.txt").string(),
+                             "missing.txt: cannot read the help text"},
+                        Case{"no help slot", FakeRuntime(), help, "no empty help slot"},
+                        Case{"two help slots", FakeRuntimeWithHelpSlot(2), help, "no empty help slot"}}) {
+    const std::string runtime = WriteRuntime(c.runtime);
+    const std::size_t files = Files().size();
+    try {
+      WriteViewer((dir / "out").string(), source, runtime, c.helpFile);
+      ADD_FAILURE() << c.name << ": written";
+    } catch (const PackError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.name << ": " << e.what();
+    }
+    EXPECT_FALSE(fs::exists(dir / "out")) << c.name;
+    EXPECT_EQ(Files().size(), files) << c.name << ": no temporary file is left";
+  }
+}
+
+// The help options of --viewer: the text named, the first of the places that holds one, or none.
+TEST_F(ViewerFiles, TheHelpTextIsTheOneNamedElseTheFirstPlaceThatHoldsOneElseNone) {
+  const std::string runtime = WriteRuntime(FakeRuntimeWithHelpSlot());
+  Write("mine.txt", "@text\nHello\n");
+  const std::string named = Write("named.txt", "named\n"), found = Write("HELP.DOC", "found\n");
+  const cli::Places places{{runtime}, {(dir / "missing" / "HELP.DOC").string(), found}};
+  const std::string program = (dir / "mine").string(), source = (dir / "mine.txt").string();
+  struct Case {
+    std::vector<std::string> options;
+    std::optional<std::string> text;
+  };
+  for (const Case& c : {Case{{}, "found\n"}, Case{{"--help-text", named}, "named\n"}, Case{{"--no-help"}, std::nullopt},
+                        Case{{"--no-help", "--runtime", runtime}, std::nullopt},
+                        Case{{"--help-text", named, "--runtime", runtime}, "named\n"}}) {
+    std::vector<std::string> args{"--viewer", program, source};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    std::ostringstream out, err;
+    ASSERT_EQ(cli::Run(args, places, out, err), 0) << testing::PrintToString(args) << err.str();
+    const auto slot = HelpSlotOfProgram(program);
+    EXPECT_EQ(slot->marker == document::kFilledHelpSlotMarker, c.text.has_value()) << testing::PrintToString(args);
+    if (c.text) {
+      EXPECT_EQ(std::string(slot->text.data(), slot->length), *c.text) << testing::PrintToString(args);
+    }
+  }
+  // None found: the viewer is written without one, and the author told so.
+  std::ostringstream out, err;
+  const cli::Places nowhere{{runtime}, {(dir / "a").string(), (dir / "b").string()}};
+  EXPECT_EQ(cli::Run({"--viewer", program, source}, nowhere, out, err), 0);
+  EXPECT_EQ(HelpSlotOfProgram(program)->marker, document::kEmptyHelpSlotMarker);
+  EXPECT_EQ(err.str(), "HELP.DOC: no help text found (looked at " + (dir / "a").string() + ", " +
+                           (dir / "b").string() +
+                           "), so the viewer has none written in; name one with --help-text, or say --no-help\n");
+}
+
+TEST(ViewerCommandLine, HelpOptionsThatContradictOrRepeatAreUsageErrors) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--viewer", "p", "s", "--help-text"},
+           {"--viewer", "p", "s", "--help-text", "h", "--no-help"},
+           {"--viewer", "p", "s", "--no-help", "--help-text", "h"},
+           {"--viewer", "p", "s", "--no-help", "--no-help"},
+           {"--viewer", "p", "s", "--help-text", "h", "--help-text", "i"},
+           {"--viewer", "p", "s", "--runtime", "r", "--runtime", "q"},
+           {"--viewer", "p", "s", "--help"},
+           {"--viewer", "p", "s", "extra"}}) {
+    std::ostringstream out, err;
+    EXPECT_EQ(cli::Run(args, {}, out, err), cli::kUsageError) << testing::PrintToString(args);
+    EXPECT_NE(err.str().find("[--help-text FILE | --no-help]"), std::string::npos) << err.str();
+  }
+  std::ostringstream out, err;
+  EXPECT_EQ(cli::Run({"--help"}, {}, out, err), 0);
+  EXPECT_NE(out.str().find("  --help-text FILE "), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("  --no-help "), std::string::npos) << out.str();
 }
 
 }  // namespace
