@@ -13,9 +13,9 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -68,10 +68,16 @@ std::string Differences(const std::string& capability) {
   return differences;
 }
 
-// Whether the library would take one of the numbers for a string: the capability has %s or %l.
-bool AsksForAString(const std::string& capability) {
-  static const std::regex kStringOperation("%[-:# .0-9]*[sl]");
-  return std::regex_search(capability, kStringOperation);
+// Whether the library would take one of the numbers for a string: the capability has %s or %l,
+// after flags perhaps.
+bool AsksForAString(std::string_view capability) {
+  for (size_t at = capability.find('%'); at != std::string_view::npos; at = capability.find('%', at + 1)) {
+    const size_t letter = capability.find_first_not_of("-:# .0123456789", at + 1);
+    if (letter == std::string_view::npos) break;
+    if (capability[letter] == 's' || capability[letter] == 'l') return true;
+    if (capability[letter] == '%') at = letter;  // %% writes a %
+  }
+  return false;
 }
 
 // The parameterised string capabilities, standard and extended, of the terminal type the library
