@@ -143,7 +143,9 @@ int WriteViewerProgram(const std::vector<std::string>& args, const ViewerOptions
   const std::string runtime = viewer::FindRuntime(options.runtime, places.runtimes);
   const bool lookForHelp = !options.noHelp && !options.helpText;
   const std::optional<std::string> helpFile = lookForHelp ? viewer::FindHelpText(places.helpTexts) : options.helpText;
-  out << viewer::WriteViewer(args[1], args[2], runtime, helpFile);
+  const viewer::Written written = viewer::WriteViewer(args[1], args[2], runtime, helpFile);
+  err << written.warnings;
+  out << written.report;
   if (lookForHelp && !helpFile) err << viewer::NoHelpTextFound(places.helpTexts) << '\n';
   return 0;
 }

@@ -151,14 +151,14 @@ std::vector<char> FilledRuntime(std::vector<char> runtime, const std::string& ru
   return runtime;
 }
 
-std::string WriteViewer(const std::string& program, const std::string& source, const std::string& runtime,
-                        const std::optional<std::string>& helpFile) {
+Written WriteViewer(const std::string& program, const std::string& source, const std::string& runtime,
+                    const std::optional<std::string>& helpFile) {
   std::vector<Input> inputs{{source, "the source " + source},
                             {runtime, "the runtime viewer " + runtime},
                             {kOwnFile, "the packer itself"}};
   if (helpFile) inputs.push_back({*helpFile, "the help text " + *helpFile});
   RefuseToWriteOver(program, inputs);
-  const Document document = Parse(source, ReadSource(source));
+  const Document document = ReadDocument(source);
   const PhraseTableBytes table = ChoosePhrases({document});
   const Package package = Pack(document, table);
   std::optional<std::string> helpText;
@@ -166,7 +166,7 @@ std::string WriteViewer(const std::string& program, const std::string& source, c
   WriteProgram(program, FilledRuntime(ReadBytes(runtime), runtime, package, table, helpText));
   const std::string helpReport =
       helpText ? Str("  with the help text ", *helpFile, " (", helpText->size(), " bytes)\n") : "";
-  return Str(program, " written; ", SizeReport(document, package), helpReport);
+  return {document.warnings, Str(program, " written; ", SizeReport(document, package), helpReport)};
 }
 
 }  // namespace packer::viewer

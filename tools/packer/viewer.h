@@ -34,12 +34,18 @@ std::string NoHelpTextFound(const std::vector<std::string>& places);
 std::vector<char> FilledRuntime(std::vector<char> runtime, const std::string& runtimeFile, const Package& package,
                                 const PhraseTableBytes& table, const std::optional<std::string>& helpText = std::nullopt);
 
-// Packs the source with its own phrase table and writes the program (mode 0755) beside its final
-// name first, renamed into place only when complete: on any failure no file is left. Throws
-// PackError, before anything is read, when the program is the same file as the source, the
-// runtime or the packer itself. Gives the report of the sizes.
+// What writing a program tells: for standard error and for standard output.
+struct Written {
+  std::string warnings;  // the source's, each a line ("FILE:LINE: warning: ...")
+  std::string report;    // what was written, with its sizes
+};
+
+// Reads the source as an author's (ReadDocument), packs it with its own phrase table and writes the
+// program (mode 0755) beside its final name first, renamed into place only when complete: on any
+// failure no file is left. Throws PackError, before anything is read, when the program is the same
+// file as the source, the runtime or the packer itself.
 // With a help file, the program holds its text, which must be at most document::kHelpTextBytes.
-std::string WriteViewer(const std::string& program, const std::string& source, const std::string& runtime,
-                        const std::optional<std::string>& helpFile = std::nullopt);
+Written WriteViewer(const std::string& program, const std::string& source, const std::string& runtime,
+                    const std::optional<std::string>& helpFile = std::nullopt);
 
 }  // namespace packer::viewer

@@ -74,7 +74,7 @@ TEST_F(ViewerFiles, TheSlotIsFilledWithTheDocumentAndItsOwnPhrasesAndTheRestIsKe
   const std::string runtime = WriteRuntime(FakeRuntime());
   const std::string source = Write("mine.txt", "@title Mine\n@text\nHello there, hello there\n");
   const std::string program = (dir / "mine").string();
-  const std::string report = WriteViewer(program, source, runtime);
+  const std::string report = WriteViewer(program, source, runtime).report;
   EXPECT_NE(report.find("mine written; " + source + ": 1 line, "), std::string::npos) << report;
 
   std::ifstream in(program, std::ios::binary);
@@ -156,6 +156,25 @@ TEST_F(ViewerFiles, AProgramThatIsItsSourceItsRuntimeOrThePackerIsRefusedAndNoth
   EXPECT_EQ(std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), FakeRuntime());
   std::ostringstream out, err;
   EXPECT_EQ(cli::Run({"--viewer", (dir / "mine").string(), source, "--runtime", runtime}, {}, out, err), 0) << err.str();
+}
+
+// A viewer's source is read as an author's: its warnings go to standard error, its program lines
+// are checked.
+TEST_F(ViewerFiles, TheSourceIsCheckedAndWarnedAboutAsAnAuthorsSource) {
+  const std::string runtime = WriteRuntime(FakeRuntime());
+  const std::string program = (dir / "mine").string();
+  const std::string folded = Write("folded.txt", "@text\nLine\nit’s\n");
+  std::ostringstream out, err;
+  ASSERT_EQ(cli::Run({"--viewer", program, folded, "--runtime", runtime, "--no-help"}, {}, out, err), 0) << err.str();
+  EXPECT_EQ(err.str(), folded + ":3: warning: '’' (U+2019) written as ''', its nearest form in code page 437"
+                                " (here and wherever it comes again)\n");
+  EXPECT_EQ(out.str().rfind(program + " written; ", 0), 0u) << out.str();
+  fs::remove(program);
+  const std::string unknown = Write("unknown.txt", "@text\nLine\n[X -Q:date]Date\n");
+  err.str("");
+  EXPECT_EQ(cli::Run({"--viewer", program, unknown, "--runtime", runtime, "--no-help"}, {}, out, err), cli::kBadSource);
+  EXPECT_EQ(err.str().rfind(unknown + ":3: unknown option '-Q'", 0), 0u) << err.str();
+  EXPECT_FALSE(fs::exists(program));
 }
 
 // A document that would pack, `bytes` long (at least 15) with a comment at its end.
@@ -317,7 +336,7 @@ TEST_F(ViewerFiles, TheHelpSlotHoldsTheHelpTextAsItIs) {
                         Case{"empty", ""}, Case{"a full slot", std::string(document::kHelpTextBytes, 'x')}}) {
     std::optional<std::string> helpFile;
     if (c.text) helpFile = Write("help.txt", *c.text);
-    const std::string report = WriteViewer(program, source, runtime, helpFile);
+    const std::string report = WriteViewer(program, source, runtime, helpFile).report;
     const auto slot = HelpSlotOfProgram(program);
     if (!c.text) {
       EXPECT_EQ(slot->marker, document::kEmptyHelpSlotMarker) << c.name;
