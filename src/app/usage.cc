@@ -1,8 +1,10 @@
-// The usage and the version, answered on standard output without a terminal.
+// The usage and the version, answered on standard output without a terminal; an unknown option,
+// refused with the usage on standard error.
 #include "app/usage.h"
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -17,6 +19,7 @@ namespace usage {
 namespace {
 
 constexpr std::string_view kVersion = VIEWER_VERSION;
+constexpr int kUnknownOptionExitCode = 2;
 
 constexpr std::string_view kOptionsAndSettings =
     "  -h, --help   this text;   --version   the version\n"
@@ -26,6 +29,7 @@ constexpr std::string_view kOptionsAndSettings =
     "  VIEWER_VIDEO_MODE  3 colour text (the default), 7 monochrome, 2 black-white\n"
     "  VIEWER_PRINTER     device:PATH, command:PROGRAM ARGUMENTS or file:PATH\n"
     "  VIEWER_EMS         expanded memory in KB: 0 or a multiple of 16 up to 32768\n"
+    "  VIEWER_REPEAT      off: runs of a character sent whole, not with REP (on)\n"
     "  NO_COLOR           any value: the monochrome reading\n";
 
 constexpr std::string_view kFirstKeys =
@@ -41,18 +45,19 @@ std::string TitleText() {
   return text;
 }
 
-std::string HelpFileText() {
-  std::string text = "Help: " + std::string(document::kHelpFileName) + " in the current folder, then along PATH";
-  const std::string programFolder = dos::ProgramFolder();
-  if (!programFolder.empty()) text += ", then in\n  " + programFolder;
-  return text + "\n";
+// Every place that help is looked for, in order.
+std::string HelpPlacesText() {
+  std::string text = "Help: " + std::string(document::kHelpFileName) + " in the current folder, then along PATH, then in\n";
+  for (const std::string& folder : help::FarFolders()) text += "  " + folder + "\n";
+  return text + (help::WrittenText() ? "  else the help text written into this program\n"
+                                     : "  (no help text is written into this program)\n");
 }
 
 std::string UsageText() {
   const std::string lastScheme = std::to_string(schemes::kSchemeCount - 1);
   return "Usage: " + dos::ProgramName() + " [SCHEME]\n" + "Shows \"" + TitleText() + "\" in this terminal.\n" +
          "  SCHEME       a colour scheme 0 to " + lastScheme + " in place of the document's own\n" +
-         std::string(kOptionsAndSettings) + std::string(kFirstKeys) + HelpFileText();
+         std::string(kOptionsAndSettings) + std::string(kFirstKeys) + HelpPlacesText();
 }
 
 std::string VersionText() { return dos::ProgramName() + " " + std::string(kVersion) + "\n"; }
@@ -64,9 +69,33 @@ struct Question {
 constexpr std::array kQuestions{Question{"--help", UsageText}, Question{"-h", UsageText},
                                 Question{"--version", VersionText}};
 
+// A minus and digits: a scheme number, if out of range, and no option.
+bool IsNegativeNumber(std::string_view word) {
+  return word.size() > 1 && word.front() == '-' &&
+         std::ranges::all_of(word.substr(1), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool IsUnknownOption(std::string_view word) {
+  return word.starts_with('-') && !IsNegativeNumber(word) &&
+         std::ranges::find(kQuestions, word, &Question::argument) == kQuestions.end();
+}
+
+// Any parameter that is an unknown option ends the program, with the usage on standard error.
+void RefuseUnknownOptions() {
+  for (int i = 1; i <= dos::ParamCount(); ++i) {
+    const std::string word = dos::ParamStr(i);
+    if (!IsUnknownOption(word)) continue;
+    const std::string message = dos::ProgramName() + ": unknown option '" + word + "'\n" + UsageText();
+    std::fputs(message.c_str(), stderr);
+    std::fflush(stderr);
+    dos::Terminate(kUnknownOptionExitCode);
+  }
+}
+
 }  // namespace
 
 void AnswerCommandLineQuestion() {
+  RefuseUnknownOptions();
   if (dos::ParamCount() != 1) return;
   const std::string argument = dos::ParamStr(1);
   const auto found = std::ranges::find(kQuestions, argument, &Question::argument);

@@ -1,15 +1,17 @@
 // Tests of the command line's questions: the usage and the version on standard output, answered
-// before anything else, and every other command line left to start-up.
+// before anything else, unknown options refused, and every other command line left to start-up.
 #include "app/usage.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "commands/help.h"
 #include "harness.h"
 #include "platform/dos.h"
 #include "platform/environment.h"
@@ -40,11 +42,14 @@ TEST(UsageTest, HelpNamesTheProgramItsDocumentTheSchemeTheSettingsAndTheKeys) {
     EXPECT_TRUE(out.starts_with("Usage: bookview [SCHEME]\n")) << out;
     EXPECT_NE(out.find("\"R\u00e9sum\u00e9 & Notes\""), std::string::npos) << "the title as UTF-8:\n" << out;
     EXPECT_NE(out.find("0 to 18"), std::string::npos) << out;
-    for (const char* name : {"VIEWER_ADAPTER", "VIEWER_VIDEO_MODE", "VIEWER_PRINTER", "VIEWER_EMS", "NO_COLOR"}) {
+    for (const char* name :
+         {"VIEWER_ADAPTER", "VIEWER_VIDEO_MODE", "VIEWER_PRINTER", "VIEWER_EMS", "VIEWER_REPEAT", "NO_COLOR"}) {
       EXPECT_NE(out.find("\n  " + std::string(name) + " "), std::string::npos) << name << " in:\n" << out;
     }
     EXPECT_NE(out.find("Keys to start with: "), std::string::npos) << out;
-    EXPECT_TRUE(out.ends_with("Help: HELP.DOC in the current folder, then along PATH\n")) << out;
+    EXPECT_TRUE(out.ends_with("Help: HELP.DOC in the current folder, then along PATH, then in\n  " +
+                              help::FarFolders().back() + "\n  (no help text is written into this program)\n"))
+        << out;
     // It fits an 80x24 terminal without a line wrapped or scrolled away.
     std::istringstream lines(out);
     int count = 0;
@@ -53,10 +58,26 @@ TEST(UsageTest, HelpNamesTheProgramItsDocumentTheSchemeTheSettingsAndTheKeys) {
   }
 }
 
-TEST(UsageTest, HelpNamesTheProgramsFolderAsTheHelpFilesLastPlace) {
-  EXPECT_EQ(Ask({"--help"}, "/opt/tools"), 0);
-  EXPECT_TRUE(headless::StandardOutput().ends_with("along PATH, then in\n  /opt/tools\n"))
-      << headless::StandardOutput();
+// Every place that help is looked for, in the order of the search: the folders after PATH (the
+// program's own, the data folder beside it, the installed one), then the text written into the
+// program, when it has one.
+TEST(UsageTest, HelpNamesEveryPlaceThatHelpIsLookedForInOrder) {
+  for (const bool written : {false, true}) {
+    const auto slot = std::make_unique<document::HelpSlot>();
+    slot->marker = written ? document::kFilledHelpSlotMarker : document::kEmptyHelpSlotMarker;
+    help::builtInHelp = slot.get();
+    EXPECT_EQ(Ask({"--help"}, "/opt/tools"), 0);
+    const std::vector<std::string> folders = help::FarFolders();
+    help::builtInHelp = nullptr;
+    ASSERT_EQ(folders.size(), 3u);
+    EXPECT_EQ(folders[0], "/opt/tools");
+    EXPECT_TRUE(folders[1].starts_with("/opt/share/")) << folders[1];
+    std::string places = "Help: HELP.DOC in the current folder, then along PATH, then in\n";
+    for (const std::string& folder : folders) places += "  " + folder + "\n";
+    places += written ? "  else the help text written into this program\n" : "  (no help text is written into this program)\n";
+    const std::string out = headless::StandardOutput();
+    EXPECT_TRUE(out.ends_with(places)) << out;
+  }
 }
 
 // Three numbers joined by dots, as 1.0.0.
@@ -83,13 +104,50 @@ TEST(UsageTest, VersionIsTheProgramsNameAndAVersionNumber) {
   EXPECT_TRUE(IsVersionNumber(std::string_view(out).substr(9, out.size() - 10))) << out;
 }
 
-// Two parameters are ignored as the scheme number's are, and options are spelt exactly.
+// Two parameters are ignored as the scheme number's are; a number, out of range or not, and a word
+// that is not an option are the scheme's too.
 TEST(UsageTest, AnyOtherCommandLineIsLeftToStartUp) {
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {}, {"5"}, {"--help", "5"}, {"5", "--version"}, {"--HELP"}, {"-H"}, {"--"}, {"help"}, {" --help"}}) {
+           {}, {"5"}, {"--help", "5"}, {"5", "--version"}, {"help"}, {" --help"}, {"-1"}, {"-1234567"}, {"19"},
+           {"abc"}, {" -x"}}) {
+    testing::internal::CaptureStderr();
     EXPECT_EQ(Ask(args), std::nullopt) << testing::PrintToString(args);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << testing::PrintToString(args);
     EXPECT_EQ(headless::StandardOutput(), "") << testing::PrintToString(args);
   }
 }
+
+struct UnknownOption {
+  const char* name;
+  std::vector<std::string> args;
+  std::string option;
+};
+
+void PrintTo(const UnknownOption& c, std::ostream* out) { *out << c.name; }
+
+class UnknownOptionTest : public testing::TestWithParam<UnknownOption> {};
+
+// Options are spelt exactly; any parameter that begins with "-" and is neither a number nor a
+// question is refused, wherever it stands, with the usage on standard error and exit code 2.
+TEST_P(UnknownOptionTest, IsRefusedWithTheUsageOnStandardError) {
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Ask(GetParam().args), 2);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(err.starts_with("bookview: unknown option '" + GetParam().option + "'\nUsage: bookview [SCHEME]\n"))
+      << err;
+  EXPECT_NE(err.find("Help: HELP.DOC"), std::string::npos) << err;
+  EXPECT_EQ(headless::StandardOutput(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, UnknownOptionTest,
+                         testing::Values(UnknownOption{"Letter", {"-x"}, "-x"},
+                                         UnknownOption{"HelpInCapitals", {"--HELP"}, "--HELP"},
+                                         UnknownOption{"ShortHelpInCapitals", {"-H"}, "-H"},
+                                         UnknownOption{"TwoMinuses", {"--"}, "--"}, UnknownOption{"OneMinus", {"-"}, "-"},
+                                         UnknownOption{"NumberAndLetter", {"-5x"}, "-5x"},
+                                         UnknownOption{"VersionWithValue", {"--version=2"}, "--version=2"},
+                                         UnknownOption{"AfterANumber", {"5", "--bogus"}, "--bogus"},
+                                         UnknownOption{"AfterAQuestion", {"--help", "-q"}, "-q"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -78,7 +78,7 @@ bool ReadWindowSize(int& columns, int& rows) {
 
 void RefuseRedirection() {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    RefuseToStart("This viewer needs a terminal: its standard input and output must not be redirected.");
+    RefuseToStart("This viewer needs a terminal: standard input and output must not be redirected.");
   }
 }
 

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -88,12 +89,36 @@ INSTANTIATE_TEST_SUITE_P(Questions, CommandLineQuestion,
                                            Question{"Version", "--version", "bookview 1."}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Without a terminal the scheme number is still the viewer's: it refuses to start.
+// Without a terminal the scheme number is still the viewer's: it refuses to start, in a message
+// that fits 80 columns.
 TEST(CommandLineQuestion, ASchemeNumberWithoutATerminalStillNeedsOne) {
   const Answered answered = RunRedirected({"5"});
   ASSERT_TRUE(WIFEXITED(answered.status));
   EXPECT_EQ(WEXITSTATUS(answered.status), 1);
   EXPECT_NE(answered.output.find("terminal"), std::string::npos) << answered.output;
+  std::istringstream lines(answered.output);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+}
+
+// An unknown option is refused with the usage, with or without a terminal, which is never taken; a
+// number out of range is the scheme's, refused with its message and exit code 0.
+TEST(CommandLineQuestion, AnUnknownOptionIsRefusedWithTheUsageAndExitCode2) {
+  const Answered answered = RunRedirected({"-x"});
+  ASSERT_TRUE(WIFEXITED(answered.status));
+  EXPECT_EQ(WEXITSTATUS(answered.status), 2);
+  EXPECT_TRUE(answered.output.starts_with("bookview: unknown option '-x'\nUsage: bookview [SCHEME]\n")) << answered.output;
+
+  Terminal t;
+  ASSERT_TRUE(e2e::Start(t, kProgram, {"--colour"}, {"TERM=xterm-256color", "LANG=C.UTF-8"}));
+  e2e::ExpectExitCode(t, 2);
+  EXPECT_NE(t.transcript.find("unknown option '--colour'"), std::string::npos) << t.transcript;
+  EXPECT_EQ(t.transcript.find('\x1b'), std::string::npos) << "the terminal was sent controls: " << t.transcript;
+
+  Terminal number;
+  ASSERT_TRUE(e2e::Start(number, kProgram, {"-1"}, {"TERM=xterm-256color", "LANG=C.UTF-8"}));
+  e2e::ExpectExitCode(number, 0);
+  EXPECT_NE(number.transcript.find("Valid colours 0..18"), std::string::npos) << number.transcript;
+  EXPECT_EQ(number.transcript.find("unknown option"), std::string::npos) << number.transcript;
 }
 
 // A setting that means nothing is refused on standard error before the terminal is sent anything;
