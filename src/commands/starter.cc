@@ -221,15 +221,11 @@ void StartProgram(const ProgramCommand& command) {
   if (command.name.empty()) return;
   const std::string swapPath = ChooseSwapPath();
   if (!command.noSwap && SwapperReady(swapPath)) {
-    dos::RestoreVectors();
     state.launchResult = static_cast<uint16_t>(state.swapExecHook(program, command.arguments));
-    dos::TakeVectors();
     state.releaseSwapHook();
     return;
   }
-  dos::RestoreVectors();
   state.launchResult = static_cast<uint16_t>(dos::Execute(program, command.arguments));
-  dos::TakeVectors();
 }
 
 bool IsFixedDisk() { return dos::DefaultDriveMediaByte() == dos::kFixedDiskMedia; }

@@ -43,7 +43,9 @@ ProgramCommand ParseProgramLine(std::string_view line);
 // Runs the program line's command with the screen handed over, and brings the viewer's screen
 // back; every outcome is shown to the reader. The caller redraws the status rows and the page.
 void RunProgram(std::string_view line);
-// Finds and starts the program, through the swapper unless noSwap; sets launchResult.
+// Finds and starts the program, through the swapper unless noSwap; sets launchResult. The system's
+// vectors are given back only for the program's own run (dos::Execute): while the image goes out
+// and comes back the viewer's own stay, so that an end asked for meanwhile ends it as any other.
 void StartProgram(const ProgramCommand& command);
 
 bool IsFixedDisk();

@@ -4,8 +4,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <ctime>
 #include <fstream>
 #include <string>
@@ -15,6 +17,7 @@
 #include "harness.h"
 #include "platform/bios.h"
 #include "platform/dos.h"
+#include "platform/file_handles.h"
 #include "platform/headless.h"
 #include "platform/swap_drive.h"
 #include "program_testing.h"
@@ -98,6 +101,7 @@ TEST(IsStaleSwapFileTest, AnEarlierDayOrMonthCountsWithTheOriginalArithmetic) {
 class RunProgramTest : public testing::Test {
  protected:
   void SetUp() override { Start(); }
+  void TearDown() override { fs::current_path(previous_); }
   void Start(int rows = 25) {
     viewer_testing::StartViewer("@title Test\n@text\nLine 1\n[X:tool]Tool\nLine 3\n", rows);
     folders_.Install("tool");
@@ -107,6 +111,7 @@ class RunProgramTest : public testing::Test {
     viewer_testing::PushKeys(keys);
     starter::RunProgram(line);
   }
+  const fs::path previous_ = fs::current_path();  // a test may move into its folders, removed at its end
   program_testing::ProgramFolders folders_;
 };
 
@@ -136,6 +141,26 @@ TEST_F(RunProgramTest, NoPauseComesBackAtOnceAndTheProgramSeesTheSystemsVectors)
   EXPECT_TRUE(headless::ExecutedPrograms()[0].vectorsRestored);
   EXPECT_FALSE(headless::VectorsRestored());
   EXPECT_EQ(headless::RowText(25).substr(0, 4), " L: ");
+}
+
+// The viewer's own vectors stay while the image goes out to the swap file and while it comes back,
+// so that an end asked for meanwhile ends the viewer as any other; the system's are given back for
+// the program's run alone.
+TEST_F(RunProgramTest, TheVectorsAreTheViewersWhileTheImageGoesOutAndComesBack) {
+  swapper::state.useEms = false;
+  std::vector<bool> restoredWhileWriting, restoredWhileReading;
+  dos::afterEachHandleTransfer = [&](bool wrote) {
+    (wrote ? restoredWhileWriting : restoredWhileReading).push_back(headless::VectorsRestored());
+  };
+  headless::RegisterProgram("tool", program_testing::Echo);
+  Run("[X -P:tool]", {});
+  ASSERT_EQ(headless::ExecutedPrograms().size(), 1u);
+  EXPECT_TRUE(headless::ExecutedPrograms()[0].vectorsRestored);
+  ASSERT_FALSE(restoredWhileWriting.empty());
+  ASSERT_FALSE(restoredWhileReading.empty());
+  EXPECT_EQ(std::count(restoredWhileWriting.begin(), restoredWhileWriting.end(), true), 0);
+  EXPECT_EQ(std::count(restoredWhileReading.begin(), restoredWhileReading.end(), true), 0);
+  EXPECT_FALSE(headless::VectorsRestored());
 }
 
 TEST_F(RunProgramTest, FailedStartsAreToldInTheMiddleOfTheScreen) {
@@ -170,6 +195,27 @@ TEST_F(RunProgramTest, FailedStartsAreToldInTheMiddleOfTheScreen) {
     EXPECT_EQ(headless::AttrAt(1, 1), 0x07);
     EXPECT_EQ(headless::PendingKeys(), 0) << c.line;
   }
+}
+
+// A swap file that the file-size limit (set in the test's child process alone) stops half-way is a
+// swap that failed: nothing is started, the file is deleted and row 10 says so; SIGXFSZ does not
+// end the viewer.
+TEST_F(RunProgramTest, ASwapFileStoppedByTheFileSizeLimitRefusesTheProgram) {
+  constexpr rlim_t kLimit = 4096;
+  swapper::state.useEms = false;
+  headless::RegisterProgram("tool", program_testing::Echo);
+  ASSERT_GT(dos::HeapTop(), kLimit) << "the image fits under the limit";
+  const std::string message = "Cannot execute TOOL   Press any key.";
+  const auto runUnderTheLimit = [&] {
+    const rlimit limit{kLimit, kLimit};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    Run("[X:tool]", {Key{'k'}});
+    const bool told = harness::Trimmed(10) == std::string((80 - message.size()) / 2, ' ') + message;
+    const bool started = !headless::ExecutedPrograms().empty();
+    const bool left = fs::exists(fs::path(dos::SwapDirectory()) / "qzswap1.$$$");
+    return (told ? 0 : 1) | (started ? 2 : 0) | (left ? 4 : 0);
+  };
+  EXPECT_EXIT(std::_Exit(runUnderTheLimit()), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(RunProgramTest, ProgramsAreFoundAlongPathOnlyCaseBlindAndWithTheirExtensions) {

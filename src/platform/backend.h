@@ -64,7 +64,8 @@ void TakeInputBack(const Frame& frame);
 // Ends the lending: what a program may have set is reset and the display taken as at Open;
 // everything is repainted at the next Present. Harmless when nothing is lent.
 void ReclaimDisplay();
-// The signal dispositions found at Open put back, and the back end's own taken again.
+// The signal dispositions found at Open put back (an end asked for before is acted on first,
+// through dos::Terminate), and the back end's own taken again.
 void RestoreSignals();
 void TakeSignals();
 

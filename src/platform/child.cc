@@ -157,6 +157,24 @@ bool AwaitEnd(pid_t pid) {
   return endSignal == 0;
 }
 
+// A program that made a process group of its own the terminal's foreground and ended without
+// giving it back (a shell killed with SIGKILL) leaves the viewer in the background, where it can
+// neither read keys nor take the terminal back. The foreground is taken back when the group that
+// holds it is the program's own or has no process left; with SIGTTOU blocked, which tcsetpgrp
+// from the background raises. A living group of another's, such as the shell's after the viewer was
+// put in the background, keeps it.
+void TakeForegroundBack(pid_t program) {
+  const pid_t holder = tcgetpgrp(STDIN_FILENO);
+  if (holder <= 0 || holder == getpgrp()) return;
+  if (holder != program && (kill(-holder, 0) == 0 || errno != ESRCH)) return;
+  sigset_t ttou, previous;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &ttou, &previous);
+  tcsetpgrp(STDIN_FILENO, getpgrp());
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
 }  // namespace
 
 std::vector<std::string> Words(std::string_view text) {
@@ -207,7 +225,9 @@ int Run(const std::string& path, const std::vector<std::string>& words) {
   pid_t pid = -1;
   const int failed = Spawn(path, words, nullptr, pid);
   if (failed != 0) return StartError(failed);
-  if (!AwaitEnd(pid)) dos::Terminate(dos::kBreakExitCode);
+  const bool ended = AwaitEnd(pid);
+  TakeForegroundBack(pid);
+  if (!ended) dos::Terminate(dos::kBreakExitCode);
   return 0;
 }
 

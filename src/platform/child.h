@@ -42,6 +42,8 @@ inline constexpr int kEndWaitMs = 2000;
 // reaches the child alone, and stops with it on SIGTSTP. A SIGTERM or SIGHUP to the viewer is
 // passed on to the child, which is given kEndWaitMs to end and then killed; the viewer then ends
 // through dos::Terminate(dos::kBreakExitCode). The signal dispositions are put back on return.
+// A terminal's foreground that the program took for a process group of its own, and did not give
+// back, is taken back for the viewer's group first.
 int Run(const std::string& path, const std::vector<std::string>& words);
 
 }  // namespace platform::child

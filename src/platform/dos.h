@@ -75,7 +75,7 @@ std::string ProgramFolder();
 std::string GetEnv(std::string_view name);
 // The first regular file called `name` (a link followed; not a directory, device or FIFO, which is
 // looked at without waiting for a writer) in one of the directories of `dirList`
-// (separated by ";" or by the platform's own ":"; an empty entry is the current directory), names
+// (separated by ":" alone, as in PATH; an empty entry is the current directory), names
 // compared case-blind: the exact spelling along the whole list first, then other spellings (the
 // first in name order); empty when none. The result is the entry joined with the file's own name
 // ("./help.doc" for the current directory).
@@ -220,7 +220,9 @@ void ReclaimDisplay();
 // ---- Interrupt vectors -------------------------------------------------------------------------
 // The vectors are the signal dispositions that the display back end takes over (SIGINT, SIGTERM,
 // SIGHUP, SIGQUIT, SIGTSTP, SIGWINCH, SIGCONT). RestoreVectors puts back those found at start, so
-// that a program run meanwhile sees the system's own; TakeVectors takes them over again.
+// that a program run meanwhile sees the system's own; TakeVectors takes them over again. Execute
+// does both, around the program's own run alone; an end that was asked for before (a signal while
+// the viewer's own were in force) ends the program at RestoreVectors, through Terminate.
 void RestoreVectors();
 void TakeVectors();
 

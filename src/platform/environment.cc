@@ -27,7 +27,8 @@ namespace fs = std::filesystem;
 
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool IsListSeparator(char c) { return c == ';' || c == ':'; }
+// Only ":" separates the folders of a list, as in PATH: a ";" is part of a folder's name.
+bool IsListSeparator(char c) { return c == ':'; }
 
 // Whether a file found by a search is the kind wanted.
 using Accept = bool (*)(const std::string& path);

@@ -41,8 +41,8 @@ class DirectoryTree : public testing::Test {
 };
 
 TEST_F(DirectoryTree, FirstHitInListOrderComparedCaseBlind) {
-  const std::string list = Dir("empty") + ";" + Dir("plain") + ";" + Dir("missing") + ";" + Dir("holder") + ";" +
-                           Dir("mixed") + ";" + Dir("lower");
+  const std::string list = Dir("empty") + ":" + Dir("plain") + ":" + Dir("missing") + ":" + Dir("holder") + ":" +
+                           Dir("mixed") + ":" + Dir("lower");
   EXPECT_EQ(dos::FileSearch("HELP.DOC", list), Dir("mixed/Help.Doc"));
   EXPECT_EQ(dos::FileSearch("help.doc", Dir("lower") + ":" + Dir("mixed")), Dir("lower/help.doc"));
   EXPECT_EQ(dos::FileSearch("Help.DOC", Dir("empty") + ":" + Dir("lower") + "/"), Dir("lower/help.doc"));
@@ -59,7 +59,7 @@ TEST_F(DirectoryTree, ExactSpellingWinsThenNameOrder) {
 }
 
 TEST_F(DirectoryTree, DirectoriesNeverMatch) {
-  EXPECT_EQ(dos::FileSearch("HELP.DOC", Dir("holder") + ";" + root.string()), "");
+  EXPECT_EQ(dos::FileSearch("HELP.DOC", Dir("holder") + ":" + root.string()), "");
   EXPECT_EQ(dos::FileSearch("lower", root.string()), "");
   EXPECT_EQ(dos::FileSearch("plain", root.string()), Dir("plain"));
 }
@@ -72,15 +72,15 @@ TEST_F(DirectoryTree, OnlyRegularFilesCount) {
   fs::create_symlink("/dev/zero", root / "device" / "HELP.DOC");
   std::ofstream(root / "real" / "notes") << "text\n";
   fs::create_symlink("../real/notes", root / "linked" / "HELP.DOC");
-  EXPECT_EQ(dos::FileSearch("HELP.DOC", Dir("fifo") + ";" + Dir("device")), "");
-  EXPECT_EQ(dos::FileSearch("HELP.DOC", Dir("fifo") + ";" + Dir("device") + ";" + Dir("linked")), Dir("linked/HELP.DOC"));
+  EXPECT_EQ(dos::FileSearch("HELP.DOC", Dir("fifo") + ":" + Dir("device")), "");
+  EXPECT_EQ(dos::FileSearch("HELP.DOC", Dir("fifo") + ":" + Dir("device") + ":" + Dir("linked")), Dir("linked/HELP.DOC"));
 }
 
 TEST_F(DirectoryTree, AnEmptyEntryIsTheCurrentDirectory) {
   fs::current_path(root / "mixed");
   EXPECT_EQ(dos::FileSearch("HELP.DOC", ""), "./Help.Doc");
-  EXPECT_EQ(dos::FileSearch("HELP.DOC", Dir("empty") + ";"), "./Help.Doc");
-  EXPECT_EQ(dos::FileSearch("HELP.DOC", ".;" + Dir("lower")), "./Help.Doc");
+  EXPECT_EQ(dos::FileSearch("HELP.DOC", Dir("empty") + ":"), "./Help.Doc");
+  EXPECT_EQ(dos::FileSearch("HELP.DOC", ".:" + Dir("lower")), "./Help.Doc");
   EXPECT_EQ(dos::ExpandPath(dos::FileSearch("HELP.DOC", ".")), Dir("mixed/Help.Doc"));
   EXPECT_EQ(dos::FileSearch("", "."), "");
 }
@@ -179,4 +179,33 @@ TEST_F(ProgramTree, OnlyExecutableFilesAlongTheListCount) {
       {"", Dir("bin"), ""},
   };
   for (const Case& c : cases) EXPECT_EQ(dos::ProgramSearch(c.name, c.dirList), c.found) << c.name << " in " << c.dirList;
+}
+
+// Only ":" separates the folders: a ";" belongs to the folder's name, so that "bin;" is no empty
+// entry (the current directory) and "/opt/my;stuff" does not search the relative folder "stuff".
+// An empty entry, first, last or between two ":", is the current directory.
+TEST_F(ProgramTree, OnlyAColonSeparatesTheFoldersOfTheList) {
+  fs::create_directories(root / "stuff");
+  fs::create_directories(root / "my;stuff");
+  MakeFile("stuff/probe", fs::perms::owner_all);
+  MakeFile("my;stuff/tool2", fs::perms::owner_all);
+  struct Case {
+    std::string name;
+    std::string dirList;
+    std::string found;
+  };
+  const std::vector<Case> cases{
+      {"planted", Dir("bin") + ";", ""},
+      {"planted", ";" + Dir("bin"), ""},
+      {"probe", Dir("my") + ";stuff:" + Dir("bin"), ""},
+      {"ls", Dir("my") + ";stuff:" + Dir("bin"), Dir("bin/ls")},
+      {"ls", Dir("other") + ";" + Dir("bin"), ""},
+      {"tool2", Dir("my;stuff") + ":" + Dir("bin"), Dir("my;stuff/tool2")},
+      {"planted", ":" + Dir("bin"), "./planted"},
+      {"planted", Dir("other") + "::" + Dir("bin"), "./planted"},
+      {"planted", ":", "./planted"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(dos::ProgramSearch(c.name, c.dirList), c.found) << c.name << " in " << c.dirList;
+  EXPECT_EQ(dos::FileSearch("probe", "stuff;" + Dir("bin")), "");
+  EXPECT_EQ(dos::FileSearch("probe", Dir("bin") + ":stuff"), "stuff/probe");
 }

@@ -1,5 +1,5 @@
-// Load and execute: a program run with the display lent to it, and the interrupt vector swap
-// around it.
+// Load and execute: a program run with the display lent to it and the system's vectors in force
+// for its run alone.
 #include <string>
 #include <vector>
 
@@ -18,7 +18,9 @@ int Execute(std::string_view programPath, std::string_view arguments) {
   std::vector<std::string> words = platform::child::Words(arguments);
   words.insert(words.begin(), path);
   platform::display::Lend();
+  RestoreVectors();
   const int result = platform::backend::RunProgram(path, words);
+  TakeVectors();
   platform::display::TakeInputBack();
   return result;
 }

@@ -150,6 +150,12 @@ TEST_F(ProgramFiles, ARealChildStartsWithDefaultSignalsAndAnEmptyMask) {
   const std::string status = Read("signals.out");
   EXPECT_EQ(Mask(status, "SigBlk"), 0u);
   EXPECT_EQ(Mask(status, "SigIgn") & ~LibrarysOwnSignals(), 0u);
+  // The viewer ignores SIGXFSZ from its start on (a write past the file-size limit fails instead);
+  // the child has the signal's default, which ends a program that passes the limit.
+  struct sigaction fileSize{};
+  sigaction(SIGXFSZ, nullptr, &fileSize);
+  EXPECT_EQ(fileSize.sa_handler, SIG_IGN);
+  EXPECT_FALSE(InMask(status, "SigIgn", SIGXFSZ));
 }
 
 // While its child runs the viewer ignores Ctrl-C and Ctrl-\, stops with it on Ctrl-Z (SIGTSTP
@@ -198,7 +204,8 @@ TEST_F(ProgramFiles, AnEndSignalToTheViewerEndsTheChildAndThenTheViewer) {
 }
 
 // A fake runs for a file of its name, case-blind, with the words and the environment, while the
-// display is lent; what it writes to the console stays in the text memory.
+// display is lent and the system's vectors are in force (for its run alone); what it writes to the
+// console stays in the text memory.
 TEST_F(ProgramFiles, AFakeRunsForItsFileWithTheDisplayLent) {
   const std::string prog = Script("PROG.COM", "exit 0");
   setenv("EXEC_TEST_SETTING", "on", 1);
@@ -213,9 +220,7 @@ TEST_F(ProgramFiles, AFakeRunsForItsFileWithTheDisplayLent) {
     dos::Write("child output");
     return headless::kProgramRan;
   });
-  dos::RestoreVectors();
   EXPECT_EQ(dos::Execute(prog, "/a  /b"), headless::kProgramRan);
-  dos::TakeVectors();
   unsetenv("EXEC_TEST_SETTING");
 
   EXPECT_EQ(seenWords, (std::vector<std::string>{prog, "/a", "/b"}));

@@ -19,6 +19,8 @@
 
 namespace dos {
 
+std::function<void(bool wrote)> afterEachHandleTransfer;
+
 namespace {
 
 constexpr int kFirstHandle = 5;  // 0..4 are DOS's standard handles
@@ -92,6 +94,7 @@ void InitFileHandles() {
     if (entry.inUse && !IsDevice(entry)) close(entry.descriptor);
     entry = Entry{};
   }
+  afterEachHandleTransfer = nullptr;
 }
 
 int OpenDevice(std::string_view name, int& handle) {
@@ -118,6 +121,7 @@ int WriteHandle(int handle, const void* bytes, std::size_t count, std::size_t& w
     return write(entry->descriptor, from + done, left);
   });
   entry->wrote = entry->wrote || written > 0;
+  if (afterEachHandleTransfer) afterEachHandleTransfer(true);
   return ok ? 0 : kWriteFault;
 }
 
@@ -131,6 +135,7 @@ int ReadHandle(int handle, void* bytes, std::size_t count, std::size_t& read) {
   const bool ok = Transfer(Allowed(count, faults::Point::kShortRead), read, [&](std::size_t done, std::size_t left) {
     return ::read(entry->descriptor, into + done, left);
   });
+  if (afterEachHandleTransfer) afterEachHandleTransfer(false);
   return ok ? 0 : kReadFault;
 }
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -125,6 +126,9 @@ int ErrorOf(int error) {
 void InitFiles() {
   bytesBeforeWriteFault = kNoWriteFault;
   afterEachWrite = nullptr;
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 bool IsRegularFile(const std::string& path) {

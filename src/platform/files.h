@@ -16,7 +16,11 @@ extern int64_t bytesBeforeWriteFault;
 // Called after every WriteFile, so that a test can change the file system while a file is written.
 extern std::function<void()> afterEachWrite;
 
-void InitFiles();  // no write fault, no hook
+// No write fault, no hook; and SIGXFSZ ignored from then on, so that a write past the file-size
+// limit (RLIMIT_FSIZE) fails as any write fails (EFBIG) instead of ending the program: the swap
+// file's, a file sent to and a printer file alike. A program started gets its default back
+// (platform/child.h).
+void InitFiles();
 
 // Whether the path names a regular file that can be opened to read (a link followed), looked at
 // without waiting for a writer: what the file search accepts.

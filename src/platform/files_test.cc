@@ -1,8 +1,10 @@
 // Tests of reading text files line by line, and of binary files written beside the file they replace.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -245,6 +247,22 @@ TEST_F(BinaryFiles, AFullDiskTakesWhatFitsAndThenFails) {
   EXPECT_TRUE(fs::is_empty(dir));
   headless::Reset();
   EXPECT_EQ(dos::bytesBeforeWriteFault, dos::kNoWriteFault);
+}
+
+// A file-size limit (set in the test's child process alone) fails the write that passes it, as a
+// full disk does, instead of ending the program with SIGXFSZ; the file is discarded whole.
+TEST_F(BinaryFiles, AFileSizeLimitFailsTheWriteThatPassesIt) {
+  const auto writeUnderTheLimit = [&] {
+    const rlimit limit{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    int ioResult = -1;
+    dos::BinaryFile* file = dos::CreateTempFile(Place(dir / "limited.txt"), ioResult);
+    const bool firstFits = dos::WriteFile(file, std::string(4000, 'a')) == 0;
+    const bool secondFails = dos::WriteFile(file, std::string(4000, 'b')) == dos::kDiskWriteError;
+    dos::DiscardFile(file);
+    return (firstFits ? 0 : 1) | (secondFails ? 0 : 2) | (fs::is_empty(dir) ? 0 : 4);
+  };
+  EXPECT_EXIT(std::_Exit(writeUnderTheLimit()), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(BinaryFiles, FailuresComeBackAsResults) {

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -208,6 +210,21 @@ TEST_F(PrinterChannel, AFileThatGoesAwayMidJobTakesNothingMore) {
   dos::PrinterEndJob();
   EXPECT_FALSE(Ready());
   EXPECT_FALSE(fs::exists(sub));
+}
+
+// A printer file that reaches the file-size limit (set in the test's child process alone) fails the
+// job as a failed write, instead of ending the program with SIGXFSZ.
+TEST_F(PrinterChannel, AFileSizeLimitFailsTheJobToAFile) {
+  const fs::path out = dir / "out.prn";
+  Configure("file:" + out.string());
+  const auto printUnderTheLimit = [&] {
+    const rlimit limit{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    dos::PrinterWrite(JobBytes());
+    dos::PrinterEndJob();
+    return dos::LastPrinterJob().failed && fs::file_size(out) == 4096 ? 0 : 1;
+  };
+  EXPECT_EXIT(std::_Exit(printUnderTheLimit()), testing::ExitedWithCode(0), "");
 }
 
 // A spooler script in the test's folder: what it does after reading the job.

@@ -19,6 +19,7 @@
 #include "platform/file_handles.h"
 #include "platform/files.h"
 #include "platform/host.h"
+#include "platform/program_end.h"
 
 namespace dos {
 
@@ -42,6 +43,7 @@ struct PrivateDirectory {
   bool lookedFor = false;
   int descriptor = -1;
   std::string path;
+  int exitUndo = kNoExitUndo;  // the removal at the end, once a directory was found
 };
 PrivateDirectory directory;
 
@@ -82,6 +84,16 @@ bool UsableRuntimeDirectory(const std::string& path) {
   return usable;
 }
 
+// At the end of the program the directory is removed when nothing is left in it (another viewer's
+// swap file keeps it), and only while its path still names the directory that was used.
+void RemoveIfEmpty(void*) {
+  directory.exitUndo = kNoExitUndo;
+  struct stat used {}, named {};
+  if (directory.descriptor < 0 || fstat(directory.descriptor, &used) != 0) return;
+  if (lstat(directory.path.c_str(), &named) != 0 || named.st_dev != used.st_dev || named.st_ino != used.st_ino) return;
+  rmdir(directory.path.c_str());
+}
+
 void LookForDirectory() {
   directory.lookedFor = true;
   const std::string runtime = Variable("XDG_RUNTIME_DIR");
@@ -96,11 +108,26 @@ void LookForDirectory() {
     directory.descriptor = OpenPrivate(temporary, name);
     directory.path = temporary + "/" + name;
   }
-  if (directory.descriptor < 0) directory.path.clear();
+  if (directory.descriptor < 0) {
+    directory.path.clear();
+  } else if (directory.exitUndo == kNoExitUndo) {
+    directory.exitUndo = AddExitUndo(RemoveIfEmpty, nullptr);
+  }
+}
+
+// Another viewer of the same name that ended meanwhile may have removed the directory, which then
+// has no link left: it is made again.
+void ForgetRemovedDirectory() {
+  struct stat st {};
+  if (directory.descriptor < 0 || (fstat(directory.descriptor, &st) == 0 && st.st_nlink > 0)) return;
+  close(directory.descriptor);
+  directory.descriptor = -1;
+  directory.lookedFor = false;
 }
 
 // The private directory's descriptor, or -1 when there is none.
 int Directory() {
+  ForgetRemovedDirectory();
   if (!directory.lookedFor) LookForDirectory();
   return directory.descriptor;
 }

@@ -6,7 +6,9 @@
 // <program>-<uid> in $TMPDIR (or /tmp when TMPDIR is unset or empty). It is made with mode 0700 when
 // missing; a directory there that is a symbolic link, not ours or not of mode 0700 is never used.
 // When no such directory can be had, the drive holds nothing: creating a file fails and its free
-// space is that of an invalid drive. <program> is the name the program was started under.
+// space is that of an invalid drive. <program> is the name the program was started under. At the
+// end of the program (dos::Terminate) the directory is removed when nothing is left in it; one that
+// another viewer of the same name removed meanwhile is made again at the next use.
 //
 // Names on the drive: "C:\NAME", "C:NAME", "\NAME" or a bare "NAME" (C: is the current drive), in
 // the root only, compared case-blind (kept in lower case). A name that begins with "." or holds a

@@ -123,6 +123,56 @@ TEST_F(SwapDrive, ADirectoryThatIsNotOursAloneIsNeverUsed) {
   }
 }
 
+// At the end of the program the private directory goes when nothing is left in it, made by this
+// viewer or found; another viewer's file in it keeps it, and so does another directory put at its
+// path meanwhile (the one used is not at the path any more).
+TEST_F(SwapDrive, TheDirectoryIsRemovedAtTheEndWhenItIsEmpty) {
+  const fs::path moved = scratch.path / "moved";
+  struct Case {
+    const char* what;
+    std::function<void()> meanwhile;
+    bool removed;
+  };
+  const std::vector<Case> cases{
+      {"made, and a swap file made and deleted in it", [] {
+         int handle = 0;
+         ASSERT_EQ(Create(kSwapName, handle), 0);
+         ASSERT_EQ(dos::CloseHandle(handle), 0);
+         ASSERT_EQ(dos::DeleteFile(kSwapName), 0);
+       }, true},
+      {"found empty from an earlier run", [] {}, true},
+      {"another viewer's file in it", [&] { std::ofstream(SwapFile()) << "theirs"; }, false},
+      {"another directory at its path", [&] {
+         fs::rename(FallbackDirectory(), moved);
+         fs::create_directory(FallbackDirectory());
+       }, false},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(FallbackDirectory());
+    fs::remove_all(moved);
+    if (std::string_view(c.what) == "found empty from an earlier run") fs::create_directory(FallbackDirectory());
+    chmod(FallbackDirectory().c_str(), 0700);
+    headless::Reset();
+    MakeDrive();
+    c.meanwhile();
+    EXPECT_THROW(dos::Terminate(0), headless::ProgramEnded);
+    EXPECT_EQ(!fs::exists(FallbackDirectory()), c.removed) << c.what;
+  }
+  EXPECT_TRUE(fs::exists(moved)) << "the directory that was used, moved away, stays";
+}
+
+// A directory that another viewer of the same name removed at its end is made again at the next
+// use.
+TEST_F(SwapDrive, ADirectoryRemovedMeanwhileIsMadeAgain) {
+  MakeDrive();
+  fs::remove(FallbackDirectory());
+  int handle = 0;
+  ASSERT_EQ(Create(kSwapName, handle), 0);
+  EXPECT_TRUE(fs::exists(SwapFile()));
+  EXPECT_EQ(dos::SwapDirectory(), FallbackDirectory().string());
+  EXPECT_EQ(dos::CloseHandle(handle), 0);
+}
+
 TEST_F(SwapDrive, TheSwapFileGoesOutAndComesBack) {
   int handle = 0;
   ASSERT_EQ(Create(kSwapName, handle), 0);

@@ -270,8 +270,11 @@ void TakeSignals() {
   dispositionsFound = true;
 }
 
+// An end asked for while the viewer's own dispositions were in force (while the memory image went
+// out to the swap file, say) ends the program as any end does, before a program can start.
 void RestoreSignals() {
   if (!dispositionsFound) return;
+  EndIfAsked();
   for (std::size_t i = 0; i < kSignalFlags.size(); ++i) sigaction(kSignalFlags[i].signal, &foundDispositions[i], nullptr);
 }
 

@@ -5,6 +5,9 @@
 //   --raw    raw terminal modes        --alt    the alternate screen
 //   --mouse  mouse reporting on        --hide   the cursor hidden
 //   --sleep  waits until a signal ends it  --line   waits for a line on its input
+//   --foreground  takes the terminal's foreground for a group of its own and is killed, as a shell
+//                 killed with SIGKILL leaves it
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -16,6 +19,14 @@
 #include <vector>
 
 namespace {
+
+// SIGTTOU ignored: the new group is in the background until it has the terminal.
+[[noreturn]] void TakeTheForegroundAndDie() {
+  setpgid(0, 0);
+  signal(SIGTTOU, SIG_IGN);
+  tcsetpgrp(STDIN_FILENO, getpgrp());
+  for (;;) raise(SIGKILL);
+}
 
 void RawModes() {
   termios modes{};
@@ -42,6 +53,7 @@ int main(int argc, char** argv) {
     char line[256];
     if (std::fgets(line, sizeof line, stdin) != nullptr) std::printf("read %s", line);
   }
+  if (std::find(options.begin(), options.end(), "--foreground") != options.end()) TakeTheForegroundAndDie();
   if (std::find(options.begin(), options.end(), "--sleep") != options.end()) {
     for (;;) pause();
   }
