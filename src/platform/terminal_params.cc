@@ -139,12 +139,13 @@ struct Shape {
 
 // Whether the capability asks for no string, closes each conditional it opens and has %t and %e
 // only inside one; and, when it names no parameter, how many numbers the library pushes for it: one
-// for each conversion that finds the stack empty, as the library counts the stack, two at most.
+// for each conversion, %! or %~ that finds the stack empty, as the library counts the stack, two at
+// most.
 Shape Check(std::string_view text) {
   int open = 0;
   bool namesParameter = false;
   int level = -1;  // the library's count of the stack, less one
-  int conversions = 0;
+  int termcapNumbers = 0;
   for (size_t at = 0; at < text.size();) {
     const Step step = Read(text, at);
     at = step.end;
@@ -155,17 +156,15 @@ Shape Check(std::string_view text) {
     if (operation == '?') ++open;
     if (operation == ';') --open;
     if (operation == 'p' && step.argument >= '1' && step.argument <= '9') namesParameter = true;
-    if (IsConversion(operation)) {
-      if (level < 0 && conversions < kTermcapNumbers) ++conversions;
-      --level;
-    }
-    if (IsBinary(operation)) --level;
+    const bool popsOne = IsConversion(operation) || operation == '!' || operation == '~';
+    if (popsOne && level < 0 && termcapNumbers < kTermcapNumbers) ++termcapNumbers;
+    if (IsConversion(operation) || IsBinary(operation)) --level;
     if ((operation == 'p' && IsDigit(step.argument)) || operation == 'g' || operation == '\'' || operation == '{') {
       ++level;
     }
   }
   if (open != 0) return {};
-  return {true, !namesParameter, namesParameter ? 0 : conversions};
+  return {true, !namesParameter, namesParameter ? 0 : termcapNumbers};
 }
 
 // The expansion being made.

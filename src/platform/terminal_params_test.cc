@@ -145,8 +145,9 @@ TEST(ParameterStrings, EveryOperationAndFormatExpandsAsTheLibraryExpandsIt) {
       "%p1%{65535}%*%{1000}%/%4.4X", "%p1%p1%*%p1%*%d",
       // %i, once, and before or after the parameters are pushed.
       "%i%p1%d;%p2%d", "%i%i%p1%d", "%p1%i%d %p1%d", "%i%p3%d",
-      // Termcap's form: the numbers pushed in reverse, %i writing the stack's first two places.
-      "%d;%dH", "%i%d;%dR", "%d%i;%d", "%{5}%i%d", "%{3}%d%d",
+      // Termcap's form: the numbers pushed in reverse, as many as conversions, %! and %~ find the
+      // stack empty, two at most; %i writing the stack's first two places.
+      "%d;%dH", "%i%d;%dR", "%d%i;%d", "%{5}%i%d", "%{3}%d%d", "%~%i%d", "%!%d%d", "%i%~%~%~%d", "%'a'%+%i%d",
       // Conditionals: %e chains, nesting, one after another.
       "%?%p1%t1%e2%;", "%?%p1%{1}%=%tA%e%p1%{2}%=%tB%e%p1%{3}%=%tC%eD%;", "%?%p1%t%?%p2%tA%eB%;%eC%;",
       "%?%p1%tA%;%?%p2%tB%;.", "%?%p1%{2}%>%t%?%p2%t<%e>%;%p1%d%e=%;", "%?%p1%p2%<%t%p1%e%p2%;%d",
