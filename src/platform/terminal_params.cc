@@ -121,6 +121,9 @@ Step Read(std::string_view text, size_t at) {
   return step;
 }
 
+// %p1 to %p9; %p0 and %p with another character push nothing.
+bool NamesParameter(const Step& step) { return step.operation == 'p' && step.argument >= '1' && step.argument <= '9'; }
+
 bool IsConversion(char operation) {
   return operation == 'd' || operation == 'o' || operation == 'x' || operation == 'X' || operation == 'c';
 }
@@ -155,7 +158,7 @@ Shape Check(std::string_view text) {
     if ((operation == 't' || operation == 'e' || operation == ';') && open == 0) return {};
     if (operation == '?') ++open;
     if (operation == ';') --open;
-    if (operation == 'p' && step.argument >= '1' && step.argument <= '9') namesParameter = true;
+    namesParameter = namesParameter || NamesParameter(step);
     const bool popsOne = IsConversion(operation) || operation == '!' || operation == '~';
     if (popsOne && level < 0 && termcapNumbers < kTermcapNumbers) ++termcapNumbers;
     if (IsConversion(operation) || IsBinary(operation)) --level;
@@ -294,7 +297,7 @@ void Apply(Machine& m, const Step& step) {
     case 'X': PutNumber(m, step.format, operation, Pop(m)); break;
     case 'c': PutConverted(m, Pop(m)); break;
     case 'p':
-      if (step.argument >= '1' && step.argument <= '9') Push(m, m.numbers[step.argument - '1']);
+      if (NamesParameter(step)) Push(m, m.numbers[step.argument - '1']);
       break;
     case 'P':
       if (auto* variables = Variables(m, step.argument)) (*variables)[VariableIndex(step.argument)] = Pop(m);
