@@ -128,7 +128,7 @@ TEST_F(WrittenViewer, WhatThePackerRefusesLeavesNoFile) {
   for (const Case& c : {Case{"--viewer mine large.txt", "large.txt:"},
                         Case{"--viewer mine mydoc.txt --runtime none", "none: no runtime viewer here"},
                         Case{"--viewer mine mydoc.txt --runtime notours", "not a runtime viewer"},
-                        Case{"--viewer mine missing.txt", "missing.txt: cannot read the file"}}) {
+                        Case{"--viewer mine missing.txt", "missing.txt: cannot read the source: No such file or directory"}}) {
     EXPECT_EQ(Pack(c.arguments), 1) << c.arguments;
     EXPECT_NE(Errors().find(c.message), std::string::npos) << c.arguments << ": " << Errors();
     EXPECT_FALSE(fs::exists(root_ / "work" / "mine")) << c.arguments;
