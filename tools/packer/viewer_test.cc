@@ -267,7 +267,6 @@ TEST_F(ViewerFiles, MemoryThatRunsOutIsAFailureWithAMessage) {
     std::ostringstream out;
     std::exit(cli::Run({"--viewer", program, source, "--runtime", runtime}, {}, out, std::cerr));
   };
-  testing::FLAGS_gtest_death_test_style = "fast";
   EXPECT_EXIT(runWithLittleRoom(), testing::ExitedWithCode(cli::kBadSource), "docpack: not enough memory");
   EXPECT_FALSE(fs::exists(program));
 }
