@@ -8,7 +8,7 @@ purpose="${1:-programs}"
 packages=(g++ cmake ninja-build)
 case "$purpose" in
   programs) ;;
-  tests) packages+=(pkg-config libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libncurses-dev less mandoc) ;;
+  tests) packages+=(pkg-config libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libncurses-dev less mandoc dpkg-dev file lintian) ;;
   fuzz) packages+=(pkg-config libgtest-dev libgmock-dev libvterm-dev libncurses-dev clang libclang-rt-14-dev) ;;
   *) echo "usage: $0 [programs|tests|fuzz]" >&2; exit 2 ;;
 esac
