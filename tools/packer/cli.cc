@@ -80,7 +80,8 @@ Result PackAll(const fs::path& outDir, const std::vector<std::string>& sources) 
 }
 
 constexpr std::string_view kUsage =
-    "usage: docpack --viewer PROGRAM SOURCE [--runtime RUNTIME] [--help-text FILE | --no-help]\n"
+    "usage: docpack --viewer PROGRAM SOURCE [--runtime RUNTIME]\n"
+    "                        [--help-text FILE | --no-help]\n"
     "       docpack --out-dir DIR SOURCE...\n"
     "       docpack --help | --version\n";
 
@@ -90,9 +91,9 @@ constexpr std::string_view kHelp =
     "  --viewer PROGRAM SOURCE  write PROGRAM, a viewer whose document is SOURCE\n"
     "  --runtime RUNTIME        the runtime viewer to copy (else the one beside the packer,\n"
     "                           else the installed one)\n"
-    "  --help-text FILE         the help text written into the viewer, shown where no HELP.DOC\n"
-    "                           is found when it runs (else the HELP.DOC beside the packer,\n"
-    "                           else the installed one; at most 65536 bytes)\n"
+    "  --help-text FILE         the help text to write in, shown when the viewer\n"
+    "                           finds no HELP.DOC (at most 65536 bytes; else the\n"
+    "                           HELP.DOC beside the packer, else the installed one)\n"
     "  --no-help                no help text written in\n"
     "  --out-dir DIR SOURCE...  write the package sources of a build into DIR\n"
     "\n"
