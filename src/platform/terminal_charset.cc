@@ -50,19 +50,19 @@ Sets sets = Sets::kAsTaken;
 
 // G0 and G1 designated as ASCII and G0 shifted in, as a terminal's own reset leaves them.
 constexpr std::string_view kSetsReset = "\x1b(B\x1b)B\x0f";
-// The terminal designates and shifts sets (ESC ( and ESC ), SO and SI), as its line drawing shows.
+// The terminal designates and shifts sets (ESC ( and ESC ), SO and SI), as the capabilities that
+// switch its line drawing or reset its attributes show.
 bool designatesSets = false;
 
+constexpr std::array kSwitchingCapabilities{output::kEnterLineDrawing, output::kExitLineDrawing,
+                                            output::kEnableLineDrawing, output::kResetAttributes};
+
 bool DesignatesSets() {
-  for (const output::Plain capability :
-       {output::kEnterLineDrawing, output::kExitLineDrawing, output::kEnableLineDrawing, output::kResetAttributes}) {
+  return std::ranges::any_of(kSwitchingCapabilities, [](output::Plain capability) {
     const std::string& text = output::caps.plain[capability];
-    if (text.find_first_of("\x0e\x0f") != std::string::npos || text.find("\x1b(") != std::string::npos ||
-        text.find("\x1b)") != std::string::npos) {
-      return true;
-    }
-  }
-  return false;
+    return text.find_first_of("\x0e\x0f") != std::string::npos || text.find("\x1b(") != std::string::npos ||
+           text.find("\x1b)") != std::string::npos;
+  });
 }
 
 void Enable() {

@@ -45,6 +45,21 @@ int OnTermProp(VTermProp prop, VTermValue* value, void* user) {
   auto* t = static_cast<Terminal*>(user);
   if (prop == VTERM_PROP_ALTSCREEN) t->altScreen = value->boolean;
   if (prop == VTERM_PROP_CURSORVISIBLE) t->cursorVisible = value->boolean;
+  if (prop == VTERM_PROP_REVERSE) t->reverseScreen = value->boolean;
+  return 1;
+}
+
+std::string WithoutTrailingBlanks(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+int OnPushLine(int columns, const VTermScreenCell* cells, void* user) {
+  std::string text;
+  for (int column = 0; column < columns; ++column) {
+    AppendUtf8(text, cells[column].chars[0] == 0 ? ' ' : cells[column].chars[0]);
+  }
+  static_cast<Terminal*>(user)->scrollback.push_back(WithoutTrailingBlanks(text));
   return 1;
 }
 
@@ -56,7 +71,7 @@ int OnMoveRect(VTermRect dest, VTermRect src, void* user) {
 
 const VTermScreenCallbacks kScreenCallbacks = {
     .damage = nullptr, .moverect = OnMoveRect, .movecursor = nullptr, .settermprop = OnTermProp,
-    .bell = nullptr, .resize = nullptr, .sb_pushline = nullptr, .sb_popline = nullptr};
+    .bell = nullptr, .resize = nullptr, .sb_pushline = OnPushLine, .sb_popline = nullptr};
 
 std::vector<char*> CStrings(std::vector<std::string>& strings) {
   std::vector<char*> out;
@@ -269,6 +284,13 @@ std::string ScreenDump(const Terminal& t) {
   std::string dump;
   for (int row = 1; row <= t.rows; ++row) dump += Row(t, row) + "\n";
   return dump;
+}
+
+std::vector<std::string> Lines(const Terminal& t) {
+  std::vector<std::string> lines = t.scrollback;
+  for (int row = 1; row <= t.rows; ++row) lines.push_back(WithoutTrailingBlanks(Row(t, row)));
+  while (lines.size() > t.scrollback.size() && lines.back().empty()) lines.pop_back();
+  return lines;
 }
 
 int ColourIndex(const VTermColor& colour) {

@@ -30,6 +30,8 @@ struct Terminal {
   std::string transcript;  // every byte the program wrote to the terminal
   bool altScreen = false;  // as the program last set it
   bool cursorVisible = true;
+  bool reverseScreen = false;  // the whole screen in reverse video (DECSCNM)
+  std::vector<std::string> scrollback;  // rows scrolled off the top of the normal screen, oldest first
   int scrolls = 0;         // times the terminal moved rows up or down (scrolling, line insert or delete)
   bool outputEnded = false;  // every holder of the program's side has closed it
   std::optional<int> waitStatus;  // set once the program has been reaped
@@ -75,6 +77,9 @@ void AppendUtf8(std::string& out, uint32_t c);
 std::string Row(const Terminal& t, int row);
 // The whole screen, rows joined by line ends: for failure messages.
 std::string ScreenDump(const Terminal& t);
+// Every row that the normal screen still holds or scrolled off its top, oldest first, trailing
+// blanks cut, and the blank rows at the bottom of the screen left out.
+std::vector<std::string> Lines(const Terminal& t);
 VTermScreenCell CellAt(const Terminal& t, int col, int row);  // columns and rows from 1
 VTermPos CursorAt(const Terminal& t);  // column and row from 1
 // The palette number (0-255) of a cell colour, or -1 for the terminal's own colour or a direct one.

@@ -19,10 +19,11 @@ inline ::testing::AssertionResult Shows(Terminal& t, const std::string& text) {
   return ::testing::AssertionFailure() << "never showed \"" << text << "\"; the screen:\n" << ScreenDump(t);
 }
 
-// The terminal after the program: the normal screen, the cursor shown, the wheel no longer sent as
-// cursor keys, and the line discipline's modes as they were before the start.
+// The terminal after the program: the normal screen, not in reverse video, the cursor shown, the
+// wheel no longer sent as cursor keys, and the line discipline's modes as they were before the start.
 inline void ExpectTerminalGivenBack(const Terminal& t) {
   EXPECT_FALSE(t.altScreen);
+  EXPECT_FALSE(t.reverseScreen);
   EXPECT_TRUE(t.cursorVisible);
   EXPECT_EQ(e2e::LastDecMode(t.transcript, 1007), false);
   termios now{};

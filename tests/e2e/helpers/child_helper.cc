@@ -7,6 +7,9 @@
 //   --sleep  waits until a signal ends it  --line   waits for a line on its input
 //   --foreground  takes the terminal's foreground for a group of its own and is killed, as a shell
 //                 killed with SIGKILL leaves it
+//   --lines  prints "line 1" to "line 30"  --reverse  the screen in reverse video
+//   --g0-line-drawing  the line-drawing set designated as G0
+//   --g1-line-drawing  the line-drawing set designated as G1 and shifted out to
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -47,6 +50,12 @@ int main(int argc, char** argv) {
     if (option == "--alt") std::printf("\x1b[?1049h\x1b[2JIn the alternate screen");
     if (option == "--mouse") std::printf("\x1b[?1000h\x1b[?1006h\x1b[?2004h");
     if (option == "--hide") std::printf("\x1b[?25l");
+    if (option == "--lines") {
+      for (int line = 1; line <= 30; ++line) std::printf("line %d\n", line);
+    }
+    if (option == "--reverse") std::printf("\x1b[?5h");
+    if (option == "--g0-line-drawing") std::printf("\x1b(0");
+    if (option == "--g1-line-drawing") std::printf("\x1b)0\x0e");
   }
   std::fflush(stdout);
   if (std::find(options.begin(), options.end(), "--line") != options.end()) {
