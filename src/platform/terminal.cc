@@ -47,7 +47,7 @@ constexpr std::string_view kProgramModesOff =
     "\x1b[?9l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1005l\x1b[?1006l\x1b[?1015l\x1b[?1004l\x1b[?2004l"
     "\x1b[?1l\x1b[?6l\x1b>\x1b[4l";
 constexpr std::string_view kAutoWrapOn = "\x1b[?7h";
-constexpr std::string_view kReverseScreenOff = "\x1b[?5l";  // DECSCNM reset: light text on a dark screen
+constexpr std::string_view kReverseScreenOff = "\x1b[?5l";  // DECSCNM reset: the screen not in reverse video
 constexpr std::string_view kLineEnd = "\r\n";
 
 bool described = false;  // the terminal's description is read (by the first Open)
@@ -198,14 +198,9 @@ void LeaveCursorBelowTheScreen() {
 void ScrollProgramOutputAway() {
   cursor::SetWholeRegion();
   cursor::MoveTo(cursor::rows - 1, 0);
-  const bool indexes = output::Has(output::kScrollForward);
-  for (int row = 0; row < cursor::rows; ++row) {
-    if (indexes) {
-      output::Put(output::kScrollForward);
-    } else {
-      output::Put(kLineEnd);
-    }
-  }
+  const std::string_view scroll =
+      output::Has(output::kScrollForward) ? output::caps.plain[output::kScrollForward] : kLineEnd;
+  for (int row = 0; row < cursor::rows; ++row) output::Put(scroll);
 }
 
 // The characters of the frame's row without its trailing blanks, as the terminal writes them.

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "platform/terminal_testing.h"
 
@@ -107,6 +108,19 @@ TEST(TerminalOutput, DescriptionsAreReadAsTheTerminalsDiffer) {
     EXPECT_EQ(caps.bold.parameter, c.boldParameter) << c.type;
     EXPECT_EQ(output::Foreground(9).parameter, c.brightRedParameter) << c.type;
     EXPECT_EQ(caps.cursorAddress.find("$<"), std::string::npos) << c.type;
+  }
+}
+
+// The reverse screen that a program may leave is turned off where the entry shows DEC's private
+// modes: in its visual bell (xterm, linux) or in its other capabilities (screen, tmux, a VT100's
+// keypad); not on a terminal whose description sets none.
+TEST(TerminalOutput, DecPrivateModesAreToldFromTheDescription) {
+  for (const auto& [type, decModes] :
+       {std::pair{"xterm-256color", true}, std::pair{"linux", true}, std::pair{"screen", true},
+        std::pair{"tmux-256color", true}, std::pair{"vt100", true}, std::pair{terminal_testing::kBuiltIn, true},
+        std::pair{"ansi", false}, std::pair{"sun", false}}) {
+    ASSERT_TRUE(terminal_testing::LoadDescription(type)) << type;
+    EXPECT_EQ(output::caps.decPrivateModes, decModes) << type;
   }
 }
 

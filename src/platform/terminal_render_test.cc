@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -612,6 +613,65 @@ TEST(RendererInCharacterSets, CharactersAreTheSetsOwnOrLineDrawingOrAsciiStandIn
     terminal::charset::LeaveLineDrawing();
     shown.Feed(terminal::output::bytes + "\x1b[4;13Hq");
     EXPECT_EQ(uint32_t(shown.Cell(3, int(std::size(kCodes))).chars[0]), uint32_t('q')) << c.name << ": normal set again";
+  }
+}
+
+// What the glyphs put, from an empty output.
+template <typename Puts>
+std::string PutBytes(Puts puts) {
+  terminal::output::bytes.clear();
+  puts();
+  return std::exchange(terminal::output::bytes, {});
+}
+
+// The line-drawing set is enabled with the entry's enacs before its first smacs, and again once the
+// terminal has been taken anew (the shell and its programs may have designated another set).
+TEST(RendererInCharacterSets, LineDrawingIsEnabledBeforeItsFirstUseSinceTheTerminalWasTaken) {
+  const struct {
+    const char* type;
+    std::string first;  // two frame glyphs and a letter
+    std::string taken;  // a frame glyph once the terminal was taken anew
+  } cases[] = {
+      {"xterm-256color", "\x1b(0qq\x1b(BA", "\x1b(0q"},
+      {"screen", "\x1b(B\x1b)0\x0eqq\x0f" "A", "\x1b(B\x1b)0\x0eq"},
+      {"linux", "\x1b)0\x0eqq\x0f" "A", "\x1b)0\x0eq"},
+      {"vt100", "\x1b(B\x1b)0\x0eqq\x0f" "A", "\x1b(B\x1b)0\x0eq"},
+  };
+  const auto frame = [] { return terminal::charset::Of(0xC4); };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(terminal_testing::UseTerminal(c.type, kRows, 80, terminal::charset::kAscii)) << c.type;
+    EXPECT_EQ(PutBytes([&] {
+                terminal::charset::Put(frame());
+                terminal::charset::Put(frame());
+                terminal::charset::Put(terminal::charset::Of('A'));
+              }),
+              c.first)
+        << c.type;
+    terminal::charset::Taken();
+    EXPECT_EQ(PutBytes([&] { terminal::charset::Put(frame()); }), c.taken) << c.type;
+  }
+}
+
+// Once a program has had the terminal, G0 and G1 are designated ASCII and shifted in before the
+// next character, or as the terminal is given back, and the line-drawing set enabled again; a
+// terminal that designates no sets (its line drawing an attribute) gets none of it.
+TEST(RendererInCharacterSets, TheSetsAreResetAfterAProgram) {
+  const struct {
+    const char* type;
+    std::string reset;
+  } cases[] = {
+      {"xterm-256color", "\x1b(B\x1b)B\x0f"},
+      {"screen", "\x1b(B\x1b)B\x0f\x1b(B\x1b)0"},
+      {"linux", "\x1b(B\x1b)B\x0f\x1b)0"},
+      {"ansi", ""},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(terminal_testing::UseTerminal(c.type, kRows, 80, terminal::charset::kUtf8)) << c.type;
+    terminal::charset::Forget();
+    EXPECT_EQ(PutBytes([] { terminal::charset::Put(terminal::charset::Of('A')); }), c.reset + "A") << c.type;
+    EXPECT_EQ(PutBytes([] { terminal::charset::Put(terminal::charset::Of('A')); }), "A") << c.type;
+    terminal::charset::Forget();
+    EXPECT_EQ(PutBytes([] { terminal::charset::LeaveLineDrawing(); }), c.reset) << c.type;
   }
 }
 
