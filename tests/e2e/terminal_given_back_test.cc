@@ -62,6 +62,15 @@ pid_t ChildOf(pid_t parent) {
   return child;
 }
 
+// The process has ended: it is gone, or a zombie that its parent has yet to reap.
+bool Ended(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/stat");
+  std::string skipped;
+  char state = 'Z';
+  status >> skipped >> skipped >> state;  // the pid, the name in parentheses (one word here), the state
+  return state == 'Z';
+}
+
 // ---- The shell's screen after the end ------------------------------------------------------------
 
 struct Ending {
@@ -160,11 +169,17 @@ TEST_P(ShellAfterAnEndFromTheBackground, ComesBelowTheProgramsOutputAndThePauseP
   ASSERT_TRUE(e2e::Shows(t, "$ "));
   e2e::Send(t, VIEWER_BIN_DIR "/bookview\r");
   GoToTheProgramLines(t);
+  const pid_t viewer = ChildOf(t.pid);
+  ASSERT_GT(viewer, 0);
   RunTheProgramAndComeBack(t);
   e2e::Send(t, "\x1a");
   ASSERT_TRUE(e2e::Shows(t, "Stopped"));
   e2e::DrainUntilQuiet(t, 200);
-  e2e::Send(t, "kill %1; wait; echo " + kMarker + "\r");
+  e2e::Send(t, "kill %1\r");
+  for (int tries = 0; tries < 500 && !Ended(viewer); ++tries) e2e::Pump(t, 10);
+  ASSERT_TRUE(Ended(viewer));
+  e2e::DrainUntilQuiet(t, 100);
+  e2e::Send(t, "echo " + kMarker + "\r");
   ASSERT_TRUE(e2e::WaitUntil(t, [&] { return std::ranges::count(e2e::Lines(t), kMarker) == 1; })) << e2e::ScreenDump(t);
   EXPECT_TRUE(ShellGoesOnBelowTheProgram(t, {"", "[1]+  Stopped"}));
   e2e::Send(t, "exit\r");
