@@ -1,5 +1,6 @@
-// The help viewer: the help file in a full-screen framed window, each line's label up to its first
-// colon highlighted, until a key is pressed.
+// The help viewer: the help file, or the help text written into the program where no file was
+// found, in a full-screen framed window, each line's label up to its first colon highlighted,
+// until a key is pressed.
 #include "commands/help.h"
 
 #include <algorithm>
