@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "document/format.h"
 #include "platform/bios.h"
 #include "platform/dos.h"
 #include "platform/swap_drive.h"
@@ -34,8 +35,6 @@ constexpr int kMessageRow = 10;
 constexpr uint8_t kMessageFg = 14, kMessageBg = 0;
 constexpr uint8_t kBlankFg = 7, kBlankBg = 0;
 constexpr screen::Attr kReturnPromptAttr = 0x0E;
-constexpr int kProgramTagLength = 2;  // "[X"
-constexpr int kOptionSlots = 2;
 // The rows of the EGA's and VGA's 8x8 font, which a program may have left for 25.
 constexpr int kEgaFontRows = 43, kVgaFontRows = 50;
 
@@ -60,8 +59,8 @@ std::size_t ReadOption(std::string_view line, std::size_t pos, ProgramCommand& c
   while (at < line.size() && line[at] == ' ') ++at;
   if (at + 1 >= line.size() || line[at] != '-') return pos;
   const char option = input::UpperCase(line.substr(at + 1, 1)).front();
-  if (option == 'P') command.noPause = true;
-  if (option == 'S') command.noSwap = true;
+  if (option == document::kNoPauseOption) command.noPause = true;
+  if (option == document::kNoSwapOption) command.noSwap = true;
   return at + 2;
 }
 
@@ -187,8 +186,8 @@ void InitStarter() {
 
 ProgramCommand ParseProgramLine(std::string_view line) {
   ProgramCommand command;
-  std::size_t pos = kProgramTagLength;
-  for (int slot = 0; slot < kOptionSlots; ++slot) pos = ReadOption(line, pos, command);
+  std::size_t pos = document::kProgramTag.size();
+  for (int slot = 0; slot < document::kProgramOptionSlots; ++slot) pos = ReadOption(line, pos, command);
   const std::size_t colon = line.find(':', std::min(pos, line.size()));
   if (colon == std::string_view::npos) return command;
   const std::size_t close = line.find(']', colon + 1);

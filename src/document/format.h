@@ -118,6 +118,11 @@ inline constexpr uint8_t kPrintAndFile = 2;
 // with kProgramTag names a program, and the page shows it from behind the first "]" after the tag.
 inline constexpr std::string_view kScreenOnlyTag = "-C-";
 inline constexpr std::string_view kProgramTag = "[X";
+// A program line's options, each "-" and a letter (either case) in one of the slots after the tag:
+// no pause after the program, no swapping of the viewer's memory.
+inline constexpr char kNoPauseOption = 'P';
+inline constexpr char kNoSwapOption = 'S';
+inline constexpr int kProgramOptionSlots = 2;
 
 // How much of the start of a text line the page hides: the screen-only tag, or a program line's
 // tag up to and with its "]" (the whole line when the tag is not closed); 0 for any other line.

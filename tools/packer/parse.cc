@@ -279,8 +279,8 @@ void PutSections(ParseState& s) {
 // ---- Program lines, as the viewer will read them ----
 
 // The options that the viewer's program starter knows: -P no pause, -S no swap, in either case.
-constexpr std::string_view kProgramOptions = "PS";
-constexpr int kOptionSlots = 2;
+constexpr std::array<char, 2> kProgramOptions = {document::kNoPauseOption, document::kNoSwapOption};
+constexpr int kOptionSlots = document::kProgramOptionSlots;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }  // a TAB shows as blanks
 
@@ -297,7 +297,7 @@ void CheckProgramLine(const std::string& file, const SourceLine& line) {
     if (at + 1 >= text.size() || text[at] != '-') break;
     const std::string_view option = text.substr(at, 2);
     if (slot == kOptionSlots) fail(Str("a third option '", option, "': the viewer reads two at most"));
-    if (kProgramOptions.find(char(std::toupper(uint8_t(option[1])))) == std::string_view::npos) {
+    if (std::ranges::find(kProgramOptions, char(std::toupper(uint8_t(option[1])))) == kProgramOptions.end()) {
       fail(Str("unknown option '", option, "' of a program line (the viewer knows -P, no pause, and -S, no swap)"));
     }
     pos = at + 2;
