@@ -19,9 +19,9 @@
 #include "commands/swapper.h"
 #include "document/package.h"
 #include "harness.h"
-#include "platform/dos.h"
-#include "platform/ems.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
+#include "platform/pc/dos.h"
+#include "platform/pc/ems.h"
 
 extern char** environ;
 

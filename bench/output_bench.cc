@@ -10,9 +10,9 @@
 #include "commands/print.h"
 #include "commands/sendfile.h"
 #include "largest_package.h"
-#include "platform/dos.h"
-#include "platform/headless.h"
-#include "platform/printer.h"
+#include "platform/headless/headless.h"
+#include "platform/pc/dos.h"
+#include "platform/pc/printer.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "document/decode.h"
 #include "document/package.h"
 #include "largest_package.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "toolkit/input.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "e2e/pty_terminal.h"
 #include "largest_package.h"
 #include "platform/cp437.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 
 namespace {
 

@@ -19,11 +19,11 @@
 #include "document/package.h"
 #include "harness.h"
 #include "packer/packer.h"
-#include "platform/dos.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/keys.h"
-#include "platform/platform.h"
-#include "platform/terminal_params.h"
+#include "platform/pc/dos.h"
+#include "platform/pc/platform.h"
+#include "platform/terminal/terminal_params.h"
 #include "toolkit/input.h"
 
 namespace fuzz {

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-# Writes src/platform/charset_tables.cc: the upper halves of the one-byte character sets that a
+# Writes src/platform/terminal/charset_tables.cc: the upper halves of the one-byte character sets that a
 # terminal may use, from Python's own mappings of them. Run by hand when a set is added; the output
 # is kept in the tree, so that building needs no Python.
 import pathlib
@@ -50,7 +50,7 @@ def main():
         "// The upper halves (bytes 80h to FFh) of the one-byte character sets that a terminal may use, as",
         "// the Unicode characters they show; 0 where a byte shows none. Below 80h each set is ASCII.",
         "// Written by scripts/charset_tables.py from the sets' published mappings.",
-        '#include "platform/charset_tables.h"',
+        '#include "platform/terminal/charset_tables.h"',
         "",
         "namespace platform::charset_tables {",
         "",

@@ -23,13 +23,13 @@ if(count LESS 5)
 endif()
 
 # The smallest terminal: the screen's columns by its fewest rows.
-file(READ ${SOURCE_DIR}/src/platform/bios.h bios)
-string(REGEX MATCH "kColumns = ([0-9]+);" ignored "${bios}")
+file(READ ${SOURCE_DIR}/src/platform/text_memory.h text_memory)
+string(REGEX MATCH "kColumns = ([0-9]+);" ignored "${text_memory}")
 set(columns ${CMAKE_MATCH_1})
-string(REGEX MATCH "kMinRows = ([0-9]+);" ignored "${bios}")
+string(REGEX MATCH "kMinRows = ([0-9]+);" ignored "${text_memory}")
 set(rows ${CMAKE_MATCH_1})
 if(NOT columns OR NOT rows)
-  message(FATAL_ERROR "no kColumns or kMinRows in bios.h")
+  message(FATAL_ERROR "no kColumns or kMinRows in text_memory.h")
 endif()
 
 execute_process(COMMAND ${BUILD_DIR}/bookview --help OUTPUT_VARIABLE usage RESULT_VARIABLE result)

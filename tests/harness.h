@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "packer/packer.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 
 namespace harness {
 

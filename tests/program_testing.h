@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "harness.h"
-#include "platform/dos.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
+#include "platform/pc/dos.h"
 
 namespace program_testing {
 

@@ -1,3 +1,5 @@
-// Built only by the test that an upward include does not compile: the view floor may not see the
-// commands above it.
-#include "commands/search.h"
+// Built only by the tests that an include upward or into a room beside its own does not compile:
+// each library built from it names in UPWARD_INCLUDE a header that its floor or room may not see
+// (the view floor the commands above it, the terminal back end the PC services, the PC services
+// the headless back end).
+#include UPWARD_INCLUDE

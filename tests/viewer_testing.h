@@ -11,7 +11,7 @@
 #include "app/startup.h"
 #include "document/package.h"
 #include "harness.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 
 namespace viewer_testing {
 

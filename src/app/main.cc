@@ -9,8 +9,8 @@
 #include "app/usage.h"
 #include "commands/help.h"
 #include "document/package.h"
-#include "platform/environment.h"
-#include "platform/platform.h"
+#include "platform/pc/environment.h"
+#include "platform/pc/platform.h"
 
 namespace {
 

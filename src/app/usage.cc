@@ -11,7 +11,7 @@
 #include "commands/help.h"
 #include "document/package.h"
 #include "platform/cp437.h"
-#include "platform/dos.h"
+#include "platform/pc/dos.h"
 #include "view/schemes.h"
 
 namespace usage {

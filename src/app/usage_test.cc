@@ -13,9 +13,9 @@
 
 #include "commands/help.h"
 #include "harness.h"
-#include "platform/dos.h"
-#include "platform/environment.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
+#include "platform/pc/dos.h"
+#include "platform/pc/environment.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/bios.h"
-#include "platform/dos.h"
+#include "platform/pc/bios.h"
+#include "platform/pc/dos.h"
 #include "toolkit/input.h"
 #include "toolkit/popups.h"
 #include "toolkit/screen.h"

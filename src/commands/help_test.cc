@@ -14,7 +14,7 @@
 #include <string>
 
 #include "harness.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "viewer_testing.h"
 
 namespace {

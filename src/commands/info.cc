@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "document/package.h"
-#include "platform/dos.h"
+#include "platform/pc/dos.h"
 #include "toolkit/input.h"
 #include "toolkit/popups.h"
 #include "toolkit/screen.h"

@@ -7,7 +7,7 @@
 #include "commands/starter.h"
 #include "document/decode.h"
 #include "document/format.h"
-#include "platform/bios.h"
+#include "platform/pc/bios.h"
 #include "toolkit/input.h"
 #include "toolkit/popups.h"
 #include "toolkit/screen.h"

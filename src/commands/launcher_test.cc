@@ -7,7 +7,7 @@
 #include <string>
 
 #include "harness.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "program_testing.h"
 #include "toolkit/input.h"
 #include "view/view_state.h"

@@ -13,9 +13,9 @@
 
 #include "commands/range.h"
 #include "document/package.h"
-#include "platform/bios.h"
-#include "platform/dos.h"
-#include "platform/printer.h"
+#include "platform/pc/bios.h"
+#include "platform/pc/dos.h"
+#include "platform/pc/printer.h"
 #include "toolkit/input.h"
 #include "toolkit/screen.h"
 #include "view/page.h"

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "harness.h"
-#include "platform/bios.h"
-#include "platform/dos.h"
-#include "platform/headless.h"
-#include "platform/printer.h"
+#include "platform/headless/headless.h"
+#include "platform/pc/bios.h"
+#include "platform/pc/dos.h"
+#include "platform/pc/printer.h"
 #include "viewer_testing.h"
 
 namespace {

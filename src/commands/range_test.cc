@@ -8,9 +8,9 @@
 #include <string>
 
 #include "harness.h"
-#include "platform/bios.h"
-#include "platform/dos.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
+#include "platform/pc/bios.h"
+#include "platform/pc/dos.h"
 #include "toolkit/input.h"
 #include "view/schemes.h"
 #include "view/view_state.h"

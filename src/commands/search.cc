@@ -8,8 +8,8 @@
 
 #include "document/decode.h"
 #include "document/package.h"
-#include "platform/bios.h"
-#include "platform/dos.h"
+#include "platform/pc/bios.h"
+#include "platform/pc/dos.h"
 #include "toolkit/input.h"
 #include "toolkit/popups.h"
 #include "toolkit/screen.h"

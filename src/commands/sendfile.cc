@@ -10,7 +10,7 @@
 
 #include "commands/range.h"
 #include "document/package.h"
-#include "platform/dos.h"
+#include "platform/pc/dos.h"
 #include "toolkit/input.h"
 #include "toolkit/screen.h"
 #include "view/page.h"

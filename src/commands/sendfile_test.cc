@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "harness.h"
-#include "platform/bios.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
+#include "platform/pc/bios.h"
 #include "viewer_testing.h"
 
 namespace {

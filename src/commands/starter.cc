@@ -5,9 +5,9 @@
 #include <array>
 
 #include "document/format.h"
-#include "platform/bios.h"
-#include "platform/dos.h"
-#include "platform/swap_drive.h"
+#include "platform/pc/bios.h"
+#include "platform/pc/dos.h"
+#include "platform/pc/swap_drive.h"
 #include "toolkit/input.h"
 #include "toolkit/popups.h"
 #include "toolkit/screen.h"

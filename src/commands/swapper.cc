@@ -8,9 +8,9 @@
 #include <bit>
 #include <cstring>
 
-#include "platform/dos.h"
-#include "platform/ems.h"
-#include "platform/swap_drive.h"
+#include "platform/pc/dos.h"
+#include "platform/pc/ems.h"
+#include "platform/pc/swap_drive.h"
 
 namespace swapper {
 

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "harness.h"
-#include "platform/dos.h"
-#include "platform/ems.h"
-#include "platform/faults.h"
-#include "platform/headless.h"
-#include "platform/swap_drive.h"
+#include "platform/headless/headless.h"
+#include "platform/pc/dos.h"
+#include "platform/pc/ems.h"
+#include "platform/pc/faults.h"
+#include "platform/pc/swap_drive.h"
 #include "program_testing.h"
 
 namespace {

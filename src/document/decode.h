@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/bios.h"
+#include "platform/pc/bios.h"
 
 namespace decode {
 

@@ -8,8 +8,8 @@
 
 #include "document/package.h"
 #include "harness.h"
-#include "platform/dos.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
+#include "platform/pc/dos.h"
 #include "toolkit/popups.h"
 #include "toolkit/screen.h"
 #include "view/page.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "harness.h"
-#include "platform/dos.h"
+#include "platform/pc/dos.h"
 
 namespace {
 

@@ -2,8 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <vector>
 
 namespace platform::backend {
 
@@ -56,8 +54,6 @@ void StandardOutput(const char* bytes, int length);  // after Close when the dis
 // Hands the display to the program: the terminal as it was before Open, the frame's characters on
 // its normal screen, cleared, in its own colours, the cursor where the frame has it.
 void LendDisplay(const Frame& frame);
-// Runs the program at the path with the words as its argv: 0, or the DOS error of the start.
-int RunProgram(const std::string& path, const std::vector<std::string>& words);
 // After the program: keys are read raw again, and the display, still lent, counts as showing the
 // frame, so that Present draws only what differs from it.
 void TakeInputBack(const Frame& frame);

@@ -1,8 +1,11 @@
-// What differs between the real host and the tests' headless one: the clocks and how the process ends.
+// What differs between the real host and the tests' headless one: the clocks, how the process ends
+// and how a program runs.
 #pragma once
 
 #include <cstdint>
 #include <ctime>
+#include <string>
+#include <vector>
 
 namespace platform::host {
 
@@ -18,5 +21,8 @@ std::time_t CalendarNow();
 void HoldSignals();
 // Ends the process with the code (the headless back end throws headless::ProgramEnded instead).
 [[noreturn]] void Exit(int code);
+// Runs the program at the path with the words as its argv while the display is lent to it (the
+// headless back end runs the fake programs that the test made): 0, or the DOS error of the start.
+int RunProgram(const std::string& path, const std::vector<std::string>& words);
 
 }  // namespace platform::host

@@ -5,8 +5,8 @@
 #include <array>
 #include <span>
 
-#include "platform/bios.h"
-#include "platform/dos.h"
+#include "platform/pc/bios.h"
+#include "platform/pc/dos.h"
 #include "toolkit/popups.h"
 #include "toolkit/screen.h"
 

@@ -5,8 +5,8 @@
 #include <new>
 #include <string_view>
 
-#include "platform/bios.h"
-#include "platform/dos.h"
+#include "platform/pc/bios.h"
+#include "platform/pc/dos.h"
 #include "toolkit/screen.h"
 
 namespace popups {

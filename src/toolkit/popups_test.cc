@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "harness.h"
-#include "platform/bios.h"
-#include "platform/dos.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
+#include "platform/pc/bios.h"
+#include "platform/pc/dos.h"
 #include "toolkit/screen.h"
 
 namespace {

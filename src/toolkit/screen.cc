@@ -5,7 +5,7 @@
 #include <array>
 #include <cstring>
 
-#include "platform/bios.h"
+#include "platform/pc/bios.h"
 
 namespace screen {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/bios.h"
+#include "platform/pc/bios.h"
 
 namespace screen {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "harness.h"
-#include "platform/bios.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
+#include "platform/pc/bios.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Questions on the bottom row: a choice among keys, and a line of text to type.
 #include "view/question.h"
 
-#include "platform/bios.h"
-#include "platform/dos.h"
+#include "platform/pc/bios.h"
+#include "platform/pc/dos.h"
 #include "toolkit/input.h"
 #include "toolkit/popups.h"
 #include "toolkit/screen.h"

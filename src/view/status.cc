@@ -7,8 +7,8 @@
 #include <string>
 
 #include "document/package.h"
-#include "platform/bios.h"
-#include "platform/dos.h"
+#include "platform/pc/bios.h"
+#include "platform/pc/dos.h"
 #include "toolkit/input.h"
 #include "toolkit/screen.h"
 #include "view/schemes.h"

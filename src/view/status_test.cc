@@ -7,8 +7,8 @@
 
 #include "app/startup.h"
 #include "harness.h"
-#include "platform/dos.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
+#include "platform/pc/dos.h"
 #include "toolkit/input.h"
 #include "toolkit/screen.h"
 #include "view/schemes.h"

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "platform/bios.h"
-#include "platform/dos.h"
+#include "platform/pc/bios.h"
+#include "platform/pc/dos.h"
 #include "toolkit/popups.h"
 #include "toolkit/screen.h"
 

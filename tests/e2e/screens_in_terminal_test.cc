@@ -20,12 +20,12 @@
 #include "app/startup.h"
 #include "harness.h"
 #include "largest_package.h"
-#include "platform/bios.h"
 #include "platform/cp437.h"
-#include "platform/environment.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/keys.h"
-#include "platform/terminal_style.h"
+#include "platform/pc/bios.h"
+#include "platform/pc/environment.h"
+#include "platform/terminal/terminal_style.h"
 #include "pty_terminal.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <string_view>
 
 #include "app/startup.h"
-#include "platform/environment.h"
-#include "platform/file_handles.h"
-#include "platform/platform.h"
+#include "platform/pc/environment.h"
+#include "platform/pc/file_handles.h"
+#include "platform/pc/platform.h"
 
 int main(int argc, char** argv) {
   dos::SetCommandLine(argc, argv);

@@ -1,0 +1,111 @@
+// Start-up of the platform layer: every service at its start, the adapter, the printer and expanded
+// memory from the environment, and the display taken.
+#include "platform/pc/platform.h"
+
+#include <charconv>
+#include <cstdio>
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/end.h"
+#include "platform/host.h"
+#include "platform/pc/bios.h"
+#include "platform/pc/console.h"
+#include "platform/pc/display.h"
+#include "platform/pc/dos.h"
+#include "platform/pc/ems.h"
+#include "platform/pc/environment.h"
+#include "platform/pc/faults.h"
+#include "platform/pc/files.h"
+#include "platform/pc/heap.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/printer.h"
+#include "platform/pc/program_end.h"
+#include "platform/pc/swap_drive.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int kStartFailureExitCode = 1;
+
+// A decimal mode 0..255; false for anything else.
+bool ParseMode(const std::string& text, int& mode) {
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, mode);
+  return error == std::errc() && stop == end && mode >= 0 && mode <= 255;
+}
+
+// "on", "off", or not set (on); false for anything else.
+bool ParseSwitch(const std::string& text, bool& on) {
+  on = text != "off";
+  return text.empty() || text == "on" || text == "off";
+}
+
+// The terminal is not yet touched when a setting is refused.
+[[noreturn]] void FailStart(const char* program, const std::string& variable, const std::string& value) {
+  std::fprintf(stderr, "%s: %s=\"%s\" is not understood; see the README for its values.\n", program,
+               variable.c_str(), value.c_str());
+  host::Exit(kStartFailureExitCode);
+}
+
+// The settings of the environment, each checked.
+struct Settings {
+  int videoMode = bios::kAdapterMode;
+  std::string adapter;  // empty: the terminal's colours choose
+  std::string printer;
+  std::string expandedMemory;
+  bool repeat = true;  // REP may be sent
+};
+
+// Reads every setting and ends the program on one that means nothing, before the terminal is
+// touched.
+Settings ReadSettings(const char* program) {
+  Settings settings{bios::kAdapterMode, dos::GetEnv("VIEWER_ADAPTER"), dos::GetEnv("VIEWER_PRINTER"),
+                    dos::GetEnv("VIEWER_EMS")};
+  const std::string modeText = dos::GetEnv("VIEWER_VIDEO_MODE");
+  if (!modeText.empty() && !ParseMode(modeText, settings.videoMode)) FailStart(program, "VIEWER_VIDEO_MODE", modeText);
+  if (!settings.adapter.empty() && !bios::KnownAdapter(settings.adapter)) {
+    FailStart(program, "VIEWER_ADAPTER", settings.adapter);
+  }
+  // Taken here only to be checked: the printer's start forgets it, and Init takes it again.
+  if (!dos::ConfigurePrinter(settings.printer)) FailStart(program, "VIEWER_PRINTER", settings.printer);
+  if (!ems::Understood(settings.expandedMemory)) FailStart(program, "VIEWER_EMS", settings.expandedMemory);
+  const std::string repeat = dos::GetEnv("VIEWER_REPEAT");
+  if (!ParseSwitch(repeat, settings.repeat)) FailStart(program, "VIEWER_REPEAT", repeat);
+  return settings;
+}
+
+}  // namespace
+
+bool InitServices(std::string_view adapter, int videoMode) {
+  bios::Init();
+  const bool configured = bios::ConfigureAdapter(adapter, videoMode);
+  dos::InitConsole();
+  dos::InitKeyboard();
+  dos::InitHeap();
+  dos::InitEnvironment();
+  dos::InitProgramEnd();
+  dos::InitFiles();
+  dos::InitPrinter();
+  dos::InitSwapDrive();
+  ems::Init();
+  faults::Clear();
+  display::Init();
+  return configured;
+}
+
+void Init(int argc, char** argv) {
+  end::Bind(dos::Terminate);  // the back end's ends (Ctrl-C, a signal, a start that fails) end here
+  const char* program = argc > 0 ? argv[0] : "viewer";
+  Settings settings = ReadSettings(program);
+  display::Take(argc, argv);
+  if (settings.adapter.empty()) settings.adapter = backend::HasColours() ? "vga" : "mda";
+  InitServices(settings.adapter, settings.videoMode);
+  dos::ConfigurePrinter(settings.printer);
+  ems::Configure(settings.expandedMemory);
+  backend::AllowRepeat(settings.repeat);
+  dos::SetCommandLine(argc, argv);
+}
+
+}  // namespace platform

@@ -1,0 +1,104 @@
+// Tests of the platform's start-up: the command line and the adapter settings from the environment.
+#include "platform/pc/platform.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include "platform/headless/headless.h"
+#include "platform/pc/bios.h"
+#include "platform/pc/display.h"
+#include "platform/pc/dos.h"
+#include "platform/pc/ems.h"
+
+namespace {
+
+class PlatformStart : public testing::Test {
+ protected:
+  void SetUp() override {
+    headless::Reset();
+    unsetenv("VIEWER_ADAPTER");
+    unsetenv("VIEWER_VIDEO_MODE");
+    unsetenv("VIEWER_EMS");
+    unsetenv("VIEWER_REPEAT");
+    unsetenv("VIEWER_PRINTER");
+    unsetenv("viewer_adapter");
+  }
+  void TearDown() override { SetUp(); }
+
+  // platform::Init with the program name and one parameter; the exit code when it ends the program.
+  static int Start() {
+    char program[] = "bookview";
+    char parameter[] = "12";
+    char* argv[] = {program, parameter, nullptr};
+    try {
+      platform::Init(2, argv);
+    } catch (const headless::ProgramEnded& end) {
+      return end.exitCode;
+    }
+    return -1;
+  }
+};
+
+TEST_F(PlatformStart, KeepsTheCommandLineAndStartsAsAColourVga) {
+  ASSERT_EQ(Start(), -1);
+  EXPECT_EQ(dos::ParamCount(), 1);
+  EXPECT_EQ(dos::ParamStr(0), "bookview");
+  EXPECT_EQ(dos::ParamStr(1), "12");
+  EXPECT_EQ(bios::ReadDisplayCombination().activeCode, 0x08);
+  EXPECT_EQ(bios::VideoMode(), 3);
+}
+
+TEST_F(PlatformStart, TheEnvironmentPicksAdapterAndMode) {
+  setenv("VIEWER_ADAPTER", "ega-mono", 1);
+  ASSERT_EQ(Start(), -1);
+  EXPECT_FALSE(bios::ReadDisplayCombination().confirmed);
+  EXPECT_EQ(bios::ReadEgaInformation(0x10, 0xFFFF).bx >> 8, 1);
+  EXPECT_EQ(bios::VideoMode(), 7);
+  setenv("VIEWER_VIDEO_MODE", "19", 1);
+  ASSERT_EQ(Start(), -1);
+  EXPECT_EQ(bios::VideoMode(), 19);
+}
+
+TEST_F(PlatformStart, ExpandedMemoryIsPresentUnlessItsSettingIsZero) {
+  ASSERT_EQ(Start(), -1);
+  EXPECT_TRUE(ems::Present());
+  setenv("VIEWER_EMS", "0", 1);
+  ASSERT_EQ(Start(), -1);
+  EXPECT_FALSE(ems::Present());
+}
+
+TEST_F(PlatformStart, RepeatIsOnOrOff) {
+  for (const char* value : {"on", "off", ""}) {
+    setenv("VIEWER_REPEAT", value, 1);
+    EXPECT_EQ(Start(), -1) << value;
+  }
+}
+
+// The display is not taken before a setting is refused.
+TEST_F(PlatformStart, SettingsThatMeanNothingEndTheStartBeforeTheDisplayIsTaken) {
+  for (const auto& [variable, value] : {std::pair{"VIEWER_ADAPTER", "hercules"},
+                                        {"VIEWER_PRINTER", "command:"},
+                                        {"VIEWER_PRINTER", "device:"},
+                                        {"VIEWER_VIDEO_MODE", "256"},
+                                        {"VIEWER_VIDEO_MODE", "3x"},
+                                        {"VIEWER_VIDEO_MODE", "-1"},
+                                        {"VIEWER_EMS", "1000"},
+                                        {"VIEWER_EMS", "64M"},
+                                        {"VIEWER_REPEAT", "no"}}) {
+    SetUp();
+    setenv(variable, value, 1);
+    platform::display::held = false;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Start(), 1) << variable << "=" << value;
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(value), std::string::npos);
+    EXPECT_FALSE(platform::display::held) << variable << "=" << value;
+  }
+}
+
+TEST_F(PlatformStart, ASettingSpelledInLowerCaseIsNotOurs) {
+  setenv("viewer_adapter", "hercules", 1);
+  ASSERT_EQ(Start(), -1);
+  EXPECT_EQ(bios::ReadDisplayCombination().activeCode, 0x08);
+}
+
+}  // namespace
