@@ -47,6 +47,7 @@ inline constexpr int infoLineCount = 36361;
 inline constexpr int infoLineBase = 36303;     // info line i (1..10) at 36303 + 59 i
 inline constexpr int printPermission = 36952;
 inline constexpr int pageBreakChar = 36953;
+inline constexpr int referenceTable = 36954;  // word: where the reference table starts, 0 for none
 }  // namespace offset
 
 inline constexpr int kTitleSlot = 31;
@@ -123,6 +124,22 @@ inline constexpr std::string_view kProgramTag = "[X";
 inline constexpr char kNoPauseOption = 'P';
 inline constexpr char kNoSwapOption = 'S';
 inline constexpr int kProgramOptionSlots = 2;
+
+// References to sections and links to addresses outside the document. The lines keep only their
+// text: where it lies and what it names is a table behind the last line's CR in the text block,
+// bytes that a viewer without references never reads, found through the header's word at
+// offset::referenceTable (0, as it was before references, when there is no table). The table: a
+// word, the number of entries; the entries, in the order of their lines and, in a line, of their
+// positions, none overlapping another; then the addresses, each a length byte and its characters.
+// An entry: the line (word); the positions of the text's first character and of the character
+// behind its last (a byte each), counted from 0 in the line's plain text with its markup kept (a
+// TAB 8 characters, a phrase its length, any other byte of the line one); the kind (byte); the
+// target (word): a section number, or the offset of an address in the text block.
+enum class ReferenceKind : uint8_t { kSection = 1, kLink = 2 };
+inline constexpr int kReferenceEntryBytes = 7;
+inline constexpr int kMaxAddressLength = 255;
+// The beginnings that an address must have: the viewer shows a link's address but opens none.
+inline constexpr std::array<std::string_view, 3> kAddressSchemes{"http://", "https://", "mailto:"};
 
 // How much of the start of a text line the page hides: the screen-only tag, or a program line's
 // tag up to and with its "]" (the whole line when the tag is not closed); 0 for any other line.

@@ -32,7 +32,16 @@ Matcher MakeMatcher(const PhraseTableBytes& table, uint8_t pageBreak) {
   return m;
 }
 
-std::optional<std::string> EncodeLine(std::string_view line, const Matcher& matcher) {
+namespace {
+
+// Whether a phrase over the bytes from i, `length` of them, would reach across a cut.
+bool CrossesACut(std::size_t i, std::size_t length, std::span<const std::size_t> cuts) {
+  return std::ranges::any_of(cuts, [&](std::size_t cut) { return i < cut && cut < i + length; });
+}
+
+}  // namespace
+
+std::optional<std::string> EncodeLine(std::string_view line, const Matcher& matcher, std::span<const std::size_t> cuts) {
   const std::size_t start = CodableStart(line);
   const std::size_t n = line.size();
   // cost[i]: fewest bytes for line[i..n); step[i]: the entry used at i, or -1 for a plain byte.
@@ -44,7 +53,7 @@ std::optional<std::string> EncodeLine(std::string_view line, const Matcher& matc
     for (uint8_t k : matcher.byFirst[uint8_t(line[i])]) {
       const auto& entry = (*matcher.table)[k];
       const std::size_t length = entry[0];
-      if (i + length > n || std::memcmp(line.data() + i, entry.data() + 1, length) != 0) continue;
+      if (i + length > n || std::memcmp(line.data() + i, entry.data() + 1, length) != 0 || CrossesACut(i, length, cuts)) continue;
       if (cost[i + length] + 1 < cost[i]) {
         cost[i] = cost[i + length] + 1;
         step[i] = int16_t(k);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,8 @@ Matcher MakeMatcher(const PhraseTableBytes& table, uint8_t pageBreak);
 // an exact shortest-path parse over the line, each step one plain byte or one phrase code, every
 // byte 7Fh to FEh inside a phrase. Nothing when the phrases cannot carry those bytes, or when the
 // plain start holds one: the line must then be stored as a literal line. Lines are at most 255 bytes, as Parse guarantees.
-std::optional<std::string> EncodeLine(std::string_view line, const Matcher& matcher);
+// No phrase reaches across a cut (a byte where a reference's text begins or ends), so that the
+// viewer finds every cut between two codes.
+std::optional<std::string> EncodeLine(std::string_view line, const Matcher& matcher, std::span<const std::size_t> cuts = {});
 
 }  // namespace packer::coding

@@ -95,6 +95,20 @@ TEST(EncodeLine, ExpandsBackToTheLine) {
   }
 }
 
+// A reference's text begins and ends between two codes: no phrase reaches across either end.
+TEST(EncodeLine, NoPhraseReachesAcrossACut) {
+  const PhraseTableBytes table = TableWith({"see th", "the", "he ", "end"});
+  const Matcher m = MakeMatcher(table, '~');
+  const std::string_view line = "see the end";
+  EXPECT_EQ(EncodeLine(line, m).value(), (std::string{CodeOf(table, "see th"), 'e', ' ', CodeOf(table, "end")}));
+  const std::size_t cuts[] = {4, 7};  // around "the"
+  EXPECT_EQ(EncodeLine(line, m, cuts).value(), (std::string("see ") + CodeOf(table, "the") + ' ' + CodeOf(table, "end")));
+  const std::size_t inside[] = {5};  // "t|he": neither "see th" nor "the" may stand
+  const std::string coded = EncodeLine(line, m, inside).value();
+  EXPECT_EQ(coded, (std::string("see t") + CodeOf(table, "he ") + CodeOf(table, "end")));
+  EXPECT_EQ(Expand(coded, table), line);
+}
+
 TEST(CodableStart, AfterTheScreenOnlyMarkOrTheProgramTag) {
   EXPECT_EQ(CodableStart("-C-text"), 3u);
   EXPECT_EQ(CodableStart("[Xa:b]c]"), 6u);

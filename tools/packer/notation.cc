@@ -1,6 +1,7 @@
 // Text-line braces, cell runs and character conversion of the document sources.
 #include "packer/notation.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -128,11 +129,96 @@ uint8_t BraceByte(std::string_view text, std::size_t& pos) {
 
 }  // namespace
 
-std::string TextBytes(std::string_view text, Folds& folds) {
-  std::string bytes;
+namespace {
+
+// The openings and closings of references and links.
+struct MarkBrace {
+  document::ReferenceKind kind;
+  std::string_view open;   // followed by the target and "}"
+  std::string_view close;
+  std::string_view what;
+};
+constexpr std::array<MarkBrace, 2> kMarkBraces{{
+    {document::ReferenceKind::kSection, "{see ", "{/see}", "reference"},
+    {document::ReferenceKind::kLink, "{url ", "{/url}", "link"},
+}};
+
+const MarkBrace& BraceOf(document::ReferenceKind kind) {
+  return *std::ranges::find(kMarkBraces, kind, &MarkBrace::kind);
+}
+
+// An address as the viewer shows it and a terminal opens it: printable ASCII after a known scheme.
+void CheckAddress(std::string_view address) {
+  const bool known = std::ranges::any_of(document::kAddressSchemes, [&](std::string_view scheme) {
+    return address.size() > scheme.size() && address.starts_with(scheme);
+  });
+  if (!known) throw NotationError(Str("the link's address '", address, "' must begin with http://, https:// or mailto: and go on"));
+  if (address.size() > std::size_t(document::kMaxAddressLength)) {
+    throw NotationError(Str("the link's address has ", address.size(), " characters, at most 255 fit"));
+  }
+  for (char c : address) {
+    if (uint8_t(c) <= 0x20 || uint8_t(c) >= 0x7F) {
+      throw NotationError(Str("the link's address holds '", std::string(1, c), "': write an address of printable ASCII, blanks and other characters %-escaped"));
+    }
+  }
+}
+
+// The reference or link that opens at text[pos], if one does: its mark begun at the byte `at`,
+// pos moved past the opening.
+std::optional<Mark> OpenMark(std::string_view text, std::size_t& pos, std::size_t at, Folds& folds) {
+  const std::string_view rest = text.substr(pos);
+  for (const MarkBrace& brace : kMarkBraces) {
+    if (!rest.starts_with(brace.open)) continue;
+    const std::size_t close = rest.find('}');
+    if (close == std::string_view::npos) throw NotationError(Str("the ", brace.what, " '", rest, "' lacks its '}'"));
+    const std::string_view target = rest.substr(brace.open.size(), close - brace.open.size());
+    pos += close + 1;
+    if (brace.kind == document::ReferenceKind::kLink) {
+      CheckAddress(target);
+      return Mark{brace.kind, std::string(target), at, at};
+    }
+    if (target.find_first_not_of(' ') == std::string_view::npos) throw NotationError("a reference needs a section's title: {see TITLE}text{/see}");
+    return Mark{brace.kind, PlainString(target, folds), at, at};
+  }
+  return std::nullopt;
+}
+
+// The closing of a reference or link at text[pos], if one is there.
+const MarkBrace* ClosingAt(std::string_view text, std::size_t pos) {
+  const auto found = std::ranges::find_if(kMarkBraces, [&](const MarkBrace& b) { return text.substr(pos).starts_with(b.close); });
+  return found == kMarkBraces.end() ? nullptr : &*found;
+}
+
+// A reference or link closed at the byte `at`: its text must hold something.
+void CloseMark(std::optional<Mark>& open, const MarkBrace& closing, std::size_t at, std::vector<Mark>& marks) {
+  if (!open) throw NotationError(Str("'", closing.close, "' closes no ", closing.what));
+  if (open->kind != closing.kind) throw NotationError(Str("the ", BraceOf(open->kind).what, " is closed with '", closing.close, "', not '", BraceOf(open->kind).close, "'"));
+  if (at == open->first) throw NotationError(Str("the ", closing.what, " has no text before '", closing.close, "'"));
+  open->end = at;
+  marks.push_back(std::move(*open));
+  open.reset();
+}
+
+}  // namespace
+
+MarkedText TextBytes(std::string_view text, Folds& folds) {
+  MarkedText line;
+  std::string& bytes = line.bytes;
+  std::optional<Mark> open;
   std::size_t pos = 0;
   while (pos < text.size()) {
     if (text[pos] == '{') {
+      if (const MarkBrace* closing = ClosingAt(text, pos)) {
+        CloseMark(open, *closing, bytes.size(), line.marks);
+        pos += closing->close.size();
+        continue;
+      }
+      const std::size_t at = pos;
+      if (std::optional<Mark> mark = OpenMark(text, pos, bytes.size(), folds)) {
+        if (open) throw NotationError(Str("'", text.substr(at, pos - at), "' stands inside another ", BraceOf(open->kind).what));
+        open = std::move(mark);
+        continue;
+      }
       bytes += char(BraceByte(text, pos));
       continue;
     }
@@ -145,7 +231,8 @@ std::string TextBytes(std::string_view text, Folds& folds) {
     }
     bytes += converted;
   }
-  return bytes;
+  if (open) throw NotationError(Str("the ", BraceOf(open->kind).what, " is not closed with '", BraceOf(open->kind).close, "' on its line"));
+  return line;
 }
 
 namespace {
@@ -198,6 +285,9 @@ void Expect(std::string_view runs, std::size_t& pos, char c, std::string_view wh
 }  // namespace
 
 std::string CellBytes(std::string_view runs, bool withAttributes, Folds& folds) {
+  for (const MarkBrace& brace : kMarkBraces) {
+    if (runs.find(brace.open) != std::string_view::npos) throw NotationError(Str("a cell line cannot hold a ", brace.what, ": its cells are not text"));
+  }
   std::string bytes(1, char(withAttributes ? document::kCellLineAttrs : document::kCellLinePlain));
   int cells = 0;
   std::size_t pos = 0;

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "document/format.h"
+
 namespace packer::notation {
 
 // A fault in one line's notation; the caller names the file and line.
@@ -20,9 +22,26 @@ struct NotationError : std::runtime_error {
 // (cp437::NearestForm): a note for each time, "'–' (U+2013) written as '-'".
 using Folds = std::vector<std::string>;
 
+// A reference ({see TITLE}text{/see}) or a link ({url ADDRESS}text{/url}) of a text line: what it
+// names, as written (the title converted to code page 437), and where its text lies in the bytes.
+struct Mark {
+  document::ReferenceKind kind;
+  std::string target;
+  std::size_t first;  // the text's first byte
+  std::size_t end;    // the byte behind its last
+};
+
+struct MarkedText {
+  std::string bytes;
+  std::vector<Mark> marks;
+};
+
 // The bytes of a text line: TAB and {tab}, the markup braces, {ff}, {x:HH}, {{, other characters
-// converted to code page 437, or folded to their nearest form there. Throws NotationError.
-std::string TextBytes(std::string_view text, Folds& folds);
+// converted to code page 437, or folded to their nearest form there; the references and links,
+// which give no bytes of their own, beside them. A reference or link holds text, stands inside no
+// other and ends on its line; an address begins with one of document::kAddressSchemes and holds
+// only printable ASCII. Throws NotationError.
+MarkedText TextBytes(std::string_view text, Folds& folds);
 
 // The bytes of a cell line from its runs ("AA:C*N ..." with attributes, "C*N ..." without), the
 // leading 1Bh or 00h included, fields escaped where the format needs it; a run's character is

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace packer::notation {
 namespace {
@@ -14,7 +15,7 @@ using namespace std::string_literals;
 // The conversions with the notes of folded characters left aside.
 std::string Text(std::string_view text) {
   Folds folds;
-  return TextBytes(text, folds);
+  return TextBytes(text, folds).bytes;
 }
 std::string Cells(std::string_view runs, bool withAttributes) {
   Folds folds;
@@ -62,6 +63,79 @@ TEST(TextBytes, RefusesWhatCannotStandInATextLine) {
   for (std::string_view c : cases) EXPECT_THROW(Text(c), NotationError) << c;
 }
 
+using document::ReferenceKind;
+
+// A mark as a test writes it.
+struct ExpectedMark {
+  ReferenceKind kind;
+  std::string target;
+  std::size_t first, end;
+};
+
+TEST(TextBytes, ReferencesAndLinksMarkTheirTextAndGiveNoBytes) {
+  const struct {
+    std::string_view source;
+    std::string bytes;
+    std::vector<ExpectedMark> marks;
+  } cases[] = {
+      {"see {see Intro}the start{/see}.", "see the start.", {{ReferenceKind::kSection, "Intro", 4, 13}}},
+      {"{b}{see Keys}keys{/see}{/b}", "\x06keys\x05", {{ReferenceKind::kSection, "Keys", 1, 5}}},
+      {"{see Keys}{b}keys{/b}{/see}", "\x06keys\x05", {{ReferenceKind::kSection, "Keys", 0, 6}}},
+      {"{see Café }é{/see}", "\x82", {{ReferenceKind::kSection, "Caf\x82 ", 0, 1}}},
+      {"{url https://example.org/a?b=1&c}site{/url} or {url mailto:me@example.org}me{/url}",
+       "site or me",
+       {{ReferenceKind::kLink, "https://example.org/a?b=1&c", 0, 4}, {ReferenceKind::kLink, "mailto:me@example.org", 8, 10}}},
+      {"{{see X}}", "{see X}}", {}},
+  };
+  for (const auto& c : cases) {
+    Folds folds;
+    const MarkedText text = TextBytes(c.source, folds);
+    EXPECT_EQ(text.bytes, c.bytes) << c.source;
+    ASSERT_EQ(text.marks.size(), c.marks.size()) << c.source;
+    for (std::size_t i = 0; i < c.marks.size(); ++i) {
+      EXPECT_EQ(text.marks[i].kind, c.marks[i].kind) << c.source;
+      EXPECT_EQ(text.marks[i].target, c.marks[i].target) << c.source;
+      EXPECT_EQ(text.marks[i].first, c.marks[i].first) << c.source;
+      EXPECT_EQ(text.marks[i].end, c.marks[i].end) << c.source;
+    }
+  }
+}
+
+TEST(TextBytes, RefusesReferencesAndLinksThatAreNotWhole) {
+  const struct {
+    std::string source;
+    std::string_view message;
+  } cases[] = {
+      {"{see Intro}never closed", "not closed"},
+      {"closes {/see} nothing", "closes no reference"},
+      {"{see Intro}text{/url}", "closed with '{/url}'"},
+      {"{see Intro}{/see}", "no text"},
+      {"{see  }text{/see}", "needs a section's title"},
+      {"{see Intro", "lacks its '}'"},
+      {"{see A}a {url https://x.org}b{/url}{/see}", "inside another reference"},
+      {"{url ftp://x.org}f{/url}", "must begin with"},
+      {"{url https://}empty{/url}", "must begin with"},
+      {"{url example.org}e{/url}", "must begin with"},
+      {"{url https://x.org/a b}e{/url}", "printable ASCII"},
+      {"{url https://x.org/é}e{/url}", "printable ASCII"},
+      {"{url https://" + std::string(248, 'x') + "}e{/url}", "at most 255"},
+  };
+  for (const auto& c : cases) {
+    try {
+      Text(c.source);
+      ADD_FAILURE() << "no error for " << c.source;
+    } catch (const NotationError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.source << ": " << e.what();
+    }
+  }
+  EXPECT_NO_THROW(Text("{url https://" + std::string(247, 'x') + "}e{/url}"));
+}
+
+TEST(CellBytes, RefusesReferencesAndLinks) {
+  EXPECT_THROW(Cells("{see Intro}x*3", false), NotationError);
+  EXPECT_THROW(Cells("1F:x*3 {url https://x.org}", true), NotationError);
+}
+
 // Authors' typography that code page 437 lacks takes its nearest form there, in text lines and
 // header strings alike, with a note for each time; a cell's character is folded only to one byte.
 TEST(Folding, TypographyTakesItsNearestFormWithANote) {
@@ -79,7 +153,7 @@ TEST(Folding, TypographyTakesItsNearestFormWithANote) {
   };
   for (const auto& c : cases) {
     Folds textFolds, plainFolds;
-    EXPECT_EQ(TextBytes(c.source, textFolds), c.bytes) << c.source;
+    EXPECT_EQ(TextBytes(c.source, textFolds).bytes, c.bytes) << c.source;
     EXPECT_EQ(textFolds, c.folds) << c.source;
     EXPECT_EQ(PlainString(c.source, plainFolds), c.bytes) << c.source;
     EXPECT_EQ(plainFolds, c.folds) << c.source;

@@ -25,6 +25,17 @@ struct PackError : std::runtime_error {
   int line;
 };
 
+// A reference to a section, or a link to an address, in a text line: where its text lies in the
+// line's bytes, and what it names.
+struct SourceReference {
+  document::ReferenceKind kind;
+  std::string target;  // the section's title as the source writes it, or the address
+  std::size_t first;   // the byte of the line where the text begins
+  std::size_t end;     // the byte behind the text
+  int sourceLine;      // where it came from, for messages
+  int section = 0;     // the section named, once every title is known
+};
+
 // One document line as the package stores it before phrase coding: its bytes (without the CR), and
 // whether it must be stored as a literal line whatever the phrases (written with @literal, or
 // starting with byte 01h). A line holding characters 127 to 254 is phrase-coded when the phrases
@@ -34,6 +45,7 @@ struct SourceLine {
   int sourceLine;  // where it came from, for messages
   bool literal;    // stored behind the literal mark: no phrase codes
   bool cell;       // a cell line (starts with 1Bh or 00h)
+  std::vector<SourceReference> references;  // in the order of their text
 };
 
 // A parsed source: header fields and lines, nothing coded yet.

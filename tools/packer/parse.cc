@@ -44,9 +44,9 @@ struct ParseState {
 // The bytes that a conversion of the notation gives on this line, its fault told with the line;
 // each character folded to its nearest form is warned about once, at its first line.
 template <typename Conversion>
-std::string Converted(ParseState& s, Conversion conversion) {
+auto Converted(ParseState& s, Conversion conversion) {
   notation::Folds folds;
-  std::string bytes;
+  decltype(conversion(folds)) bytes;
   try {
     bytes = conversion(folds);
   } catch (const notation::NotationError& e) {
@@ -219,12 +219,26 @@ void HeaderLine(ParseState& s, std::string_view line) {
 
 void AddLine(ParseState& s, std::string bytes, bool literal, bool cell) {
   if (s.doc.lines.size() == std::size_t(document::kMaxLines)) Fail(s, "the document has more than 16,800 lines");
-  s.doc.lines.push_back({std::move(bytes), s.line, literal, cell});
+  s.doc.lines.push_back({std::move(bytes), s.line, literal, cell, {}});
+}
+
+// The references and links of a text line, each where the page shows it: not in a program line,
+// whose label the launcher shows and the starter reads, and not over a screen-only line's "-C-".
+std::vector<SourceReference> PlacedReferences(const ParseState& s, std::string_view bytes, std::vector<notation::Mark> marks) {
+  std::vector<SourceReference> references;
+  if (marks.empty()) return references;
+  if (bytes.starts_with(document::kProgramTag)) Fail(s, "a program line cannot hold a reference or link");
+  for (notation::Mark& mark : marks) {
+    if (mark.first < document::HiddenPrefixLength(bytes)) Fail(s, "a reference or link cannot cover the '-C-' that the page hides");
+    references.push_back({mark.kind, std::move(mark.target), mark.first, mark.end, s.line});
+  }
+  return references;
 }
 
 // A text line's bytes checked against the format's rules and stored, literal when it must be.
 void AddTextLine(ParseState& s, std::string_view text, bool forceLiteral) {
-  std::string bytes = Converted(s, [&](notation::Folds& folds) { return notation::TextBytes(text, folds); });
+  notation::MarkedText marked = Converted(s, [&](notation::Folds& folds) { return notation::TextBytes(text, folds); });
+  std::string& bytes = marked.bytes;
   if (!bytes.empty() && (uint8_t(bytes[0]) == document::kCellLineAttrs || uint8_t(bytes[0]) == document::kCellLinePlain)) {
     Fail(s, Str("a text line cannot start with byte ", Hex2(uint8_t(bytes[0])), "h (it would be read as a cell line)"));
   }
@@ -233,7 +247,9 @@ void AddTextLine(ParseState& s, std::string_view text, bool forceLiteral) {
   if (width > 255) Fail(s, Str("the line is ", width, " characters long once decoded, more than 255"));
   // A first byte 01h would be taken for the literal mark, so such a line carries a mark of its own.
   const bool markLike = !bytes.empty() && uint8_t(bytes[0]) == document::kLiteralMark;
+  std::vector<SourceReference> references = PlacedReferences(s, bytes, std::move(marked.marks));
   AddLine(s, std::move(bytes), s.doc.phraseCoded && (forceLiteral || markLike), false);
+  s.doc.lines.back().references = std::move(references);
 }
 
 void AddCellLine(ParseState& s, std::string_view runs, bool withAttributes) {
@@ -274,6 +290,70 @@ void PutSections(ParseState& s) {
   }
   s.doc.header[off::sectionCount] = uint8_t(s.sections.size());
   s.doc.header[off::sectionStartCount] = uint8_t(s.sections.size());
+}
+
+// ---- References, once every section's title is known ----
+
+// A title as references name it: without the blanks around it, a to z as A to Z.
+std::string TitleKey(std::string_view title) {
+  std::string key(Trimmed(title));
+  for (char& c : key) {
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  }
+  return key;
+}
+
+// The edits (a character put in, taken out or changed) that turn one text into the other.
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+std::string_view SectionTitleOf(const ParseState& s, int k) {
+  const uint8_t* slot = s.doc.header.data() + off::sectionTitleBase + document::kSectionTitleSlot * k;
+  return {reinterpret_cast<const char*>(slot + 1), slot[0]};
+}
+
+// The one section whose title the reference names; a title that no section or more than one has
+// is refused, the nearest title offered.
+int NamedSection(ParseState& s, const SourceReference& reference) {
+  const std::string key = TitleKey(reference.target);
+  std::vector<int> named;
+  int nearest = 1;
+  std::size_t nearestDistance = std::string::npos;
+  for (int k = 1; k <= int(s.sections.size()); ++k) {
+    const std::string title = TitleKey(SectionTitleOf(s, k));
+    if (title == key) named.push_back(k);
+    const std::size_t distance = EditDistance(title, key);
+    if (distance < nearestDistance) nearest = k, nearestDistance = distance;
+  }
+  s.line = reference.sourceLine;
+  if (named.size() > 1) {
+    Fail(s, Str("the reference to '", reference.target, "' is ambiguous: sections ", named[0], " and ", named[1], " have that title"));
+  }
+  if (named.empty()) {
+    const std::string hint = s.sections.empty() ? "the document has no sections" : Str("the nearest title is '", SectionTitleOf(s, nearest), "'");
+    Fail(s, Str("no section is titled '", reference.target, "' (", hint, ")"));
+  }
+  return named[0];
+}
+
+void ResolveReferences(ParseState& s) {
+  for (SourceLine& line : s.doc.lines) {
+    for (SourceReference& reference : line.references) {
+      if (reference.kind == document::ReferenceKind::kSection) reference.section = NamedSection(s, reference);
+    }
+  }
 }
 
 // ---- Program lines, as the viewer will read them ----
@@ -348,6 +428,7 @@ Document Parse(std::string_view file, std::string_view source) {
   if (!inBody) Fail(s, "no line '@text' starts the document's text");
   if (s.doc.lines.empty()) Fail(s, "the document has no lines");
   PutSections(s);
+  ResolveReferences(s);
   return std::move(s.doc);
 }
 

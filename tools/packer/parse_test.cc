@@ -208,6 +208,59 @@ TEST(ParseErrors, NameTheFileAndLine) {
   }
 }
 
+// The section each reference of the body's lines names, line after line.
+std::vector<int> NamedSections(const Document& doc) {
+  std::vector<int> sections;
+  for (const SourceLine& line : doc.lines) {
+    for (const SourceReference& reference : line.references) sections.push_back(reference.section);
+  }
+  return sections;
+}
+
+TEST(ParseReferences, NameTheSectionWhoseTitleTheyGive) {
+  const std::string_view body =
+      "@section Getting started\n"
+      "{see KEYS AND COMMANDS}keys{/see} and {see  getting Started }here{/see}\n"
+      "@section \" Keys and commands \"\n"
+      "{b}{see Searching}find{/see}{/b}, {url https://example.org}site{/url}\n"
+      "-C-{see Searching}on screen{/see}\n"
+      "@literal {see searching}literal{/see}\n"
+      "@section Searching\n"
+      "{tab}{see Getting started}back{/see}\n";
+  const Document doc = ParseBody("", body);
+  EXPECT_EQ(NamedSections(doc), (std::vector<int>{2, 1, 3, 0, 3, 3, 1}));
+  EXPECT_EQ(doc.lines[1].bytes, "\x06" "find\x05, site");
+  EXPECT_EQ(doc.lines[1].references[1].target, "https://example.org");
+  EXPECT_EQ(doc.lines[1].references[1].sourceLine, 5);
+}
+
+TEST(ParseReferences, RefusedWhereTheViewerCouldNotShowThem) {
+  const struct {
+    std::string body;
+    int line;
+    std::string_view message;
+  } cases[] = {
+      {"@section Keys\nsee {see Kyes}keys{/see}\n", 3, "no section is titled 'Kyes' (the nearest title is 'Keys')"},
+      {"@section Keys\nx\n@section Search\n{see Serch}find{/see}\n", 5, "the nearest title is 'Search'"},
+      {"plain\n{see Keys}keys{/see}\n", 3, "the document has no sections"},
+      {"@section Keys\nx\n@section keys\n{see KEYS}k{/see}\n", 5, "ambiguous: sections 1 and 2"},
+      {"@section Keys\n[X:prog] {see Keys}run{/see}\n", 3, "program line"},
+      {"@section Keys\n{see Keys}-C-hidden{/see}\n", 3, "'-C-'"},
+      {"@section Keys\n@cells-plain {see Keys}x*3\n", 3, "cell line"},
+      {"@section Keys\n{see Keys}open\n", 3, "not closed"},
+  };
+  for (const auto& c : cases) {
+    try {
+      Parse("refs.txt", "@text\n" + c.body);
+      ADD_FAILURE() << "no error for: " << c.body;
+    } catch (const PackError& e) {
+      EXPECT_EQ(e.line, c.line) << e.what();
+      EXPECT_EQ(std::string(e.what()).rfind("refs.txt:" + std::to_string(c.line) + ": ", 0), 0u) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+}
+
 TEST(ParseErrors, ALiteralLineMayNotStartAsACellLine) {
   EXPECT_THROW(ParseBody("", "@literal {x:1B}x\n"), PackError);
   EXPECT_THROW(ParseBody("", "@literal {x:00}x\n"), PackError);
