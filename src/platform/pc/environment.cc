@@ -2,14 +2,15 @@
 // and full paths.
 #include "platform/pc/environment.h"
 
+#include <dirent.h>
 #include <limits.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
+#include <cstdlib>
+#include <memory>
 #include <optional>
-#include <system_error>
 
 #include "platform/pc/child.h"
 #include "platform/pc/dos.h"
@@ -23,8 +24,6 @@ std::optional<std::string> programFolder;
 
 namespace {
 
-namespace fs = std::filesystem;
-
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Only ":" separates the folders of a list, as in PATH: a ";" is part of a folder's name.
@@ -33,22 +32,35 @@ bool IsListSeparator(char c) { return c == ':'; }
 // Whether a file found by a search is the kind wanted.
 using Accept = bool (*)(const std::string& path);
 
+// The directory joined with a name in it: one "/" between them.
+std::string InDirectory(const std::string& dir, std::string_view name) {
+  std::string path = dir;
+  if (!path.empty() && path.back() != '/') path += '/';
+  return path.append(name);
+}
+
 // The accepted file spelt exactly `name` in the directory; empty when none.
 std::string ExactInDirectory(const std::string& dir, std::string_view name, Accept accept) {
-  const std::string exact = (fs::path(dir) / name).string();
+  const std::string exact = InDirectory(dir, name);
   return accept(exact) ? exact : std::string();
 }
 
+struct DirectoryCloser {
+  void operator()(DIR* dir) const { closedir(dir); }
+};
+
 // The first accepted file in name order whose name is another spelling of `name`; empty when
-// none. It reads the whole directory, which is why it comes last.
+// none. It reads the whole directory, which is why it comes last; a directory that cannot be
+// read, or a read that fails, ends the look there.
 std::string OtherSpellingInDirectory(const std::string& dir, std::string_view name, Accept accept) {
-  std::error_code ec;
+  const std::unique_ptr<DIR, DirectoryCloser> listing(opendir(dir.c_str()));
   std::string best;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string entryName = it->path().filename().string();
-    if (entryName == name || !SameNameCaseBlind(entryName, name)) continue;
-    const std::string path = it->path().string();
-    if (accept(path) && (best.empty() || path < best)) best = path;
+  if (listing == nullptr) return best;
+  while (const dirent* entry = readdir(listing.get())) {
+    const std::string_view entryName(entry->d_name);
+    if (entryName == "." || entryName == ".." || entryName == name || !SameNameCaseBlind(entryName, name)) continue;
+    std::string path = InDirectory(dir, entryName);
+    if (accept(path) && (best.empty() || path < best)) best = std::move(path);
   }
   return best;
 }
@@ -162,14 +174,43 @@ std::string ProgramSearch(std::string_view name, std::string_view dirList) {
   return dirList.empty() ? std::string() : SearchList(name, dirList, platform::child::IsExecutableFile);
 }
 
-// An absolute path with "." and ".." resolved as text (symbolic links are kept) and no trailing
-// separator; the name itself when the current directory cannot be had.
+namespace {
+
+// The current directory; nullopt when it cannot be had.
+std::optional<std::string> CurrentDirectory() {
+  const std::unique_ptr<char, decltype(&std::free)> cwd(getcwd(nullptr, 0), &std::free);
+  if (cwd == nullptr) return std::nullopt;
+  return std::string(cwd.get());
+}
+
+}  // namespace
+
+// An absolute path with "." and ".." resolved as text (symbolic links are kept; ".." at the root
+// stays there), one "/" between the names and none at the end; the name itself when the current
+// directory cannot be had.
 std::string ExpandPath(std::string_view name) {
-  std::error_code ec;
-  const fs::path absolute = fs::absolute(name.empty() ? fs::path(".") : fs::path(name), ec);
-  if (ec) return std::string(name);
-  std::string normal = absolute.lexically_normal().string();
-  if (normal.size() > 1 && normal.back() == '/') normal.pop_back();
+  std::string absolute;
+  if (!name.starts_with('/')) {
+    const std::optional<std::string> current = CurrentDirectory();
+    if (!current) return std::string(name);
+    absolute = *current + "/";
+  }
+  absolute += name;
+  std::vector<std::string_view> names;
+  const std::string_view path(absolute);
+  for (std::size_t start = 0; start < path.size();) {
+    const std::size_t end = std::min(path.find('/', start), path.size());
+    const std::string_view part = path.substr(start, end - start);
+    if (part == "..") {
+      if (!names.empty()) names.pop_back();
+    } else if (!part.empty() && part != ".") {
+      names.push_back(part);
+    }
+    start = end + 1;
+  }
+  if (names.empty()) return "/";
+  std::string normal;
+  for (const std::string_view part : names) normal.append("/").append(part);
   return normal;
 }
 
