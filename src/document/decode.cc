@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "document/package.h"
+#include "document/references.h"
 
 namespace decode {
 
@@ -42,9 +43,7 @@ constexpr std::array<Item, 256> kFixedItems = [] {
   items[kLineEnd] = Item::LineEnd;
   items[kTab] = Item::Tab;
   items[kFormFeed] = Item::FormFeed;
-  for (const uint8_t code : {kBoldOn, kBoldOff, kItalicOn, kItalicOff, kUnderlineOn, kUnderlineOff}) {
-    items[code] = Item::Markup;
-  }
+  for (const uint8_t code : kMarkupCodes) items[code] = Item::Markup;
   return items;
 }();
 
@@ -191,10 +190,30 @@ void AppendCellRuns(int pos, bool ownAttrs, PlainLine& out) {
   }
 }
 
+// The characters that a byte gives in the plain text with markup kept: a TAB its blanks, a phrase
+// its characters, any other byte itself. References count their positions in them.
+int PlainWidth(const Face& face) { return face.width == 0 ? 1 : face.width; }
+
+// " <ADDRESS>" behind each link of `links` from `next` on whose text ends at `position`; returns
+// the first link that ends later.
+int AppendAddresses(int position, references::Range links, int next, PlainLine& out) {
+  for (; next < links.end; ++next) {
+    const references::Reference link = references::At(next);
+    if (link.end > position) break;
+    if (link.kind != ReferenceKind::kLink) continue;
+    const std::string_view address = references::Address(link);
+    AppendChars(out, " <", 2);
+    AppendChars(out, address.data(), int(address.size()));
+    AppendChars(out, ">", 1);
+  }
+  return next;
+}
+
 // Every byte as it stands, except that a TAB gives its blanks, a phrase its characters, and a markup
-// code nothing unless asked for.
-void AppendText(int pos, const FaceTable& faces, bool keepMarkup, PlainLine& out) {
-  for (; out.length < kMaxPlain; ++pos) {
+// code nothing unless asked for; the links of `links` give their addresses.
+void AppendText(int pos, const FaceTable& faces, bool keepMarkup, references::Range links, PlainLine& out) {
+  int position = 0;
+  for (int next = links.first; out.length < kMaxPlain; ++pos) {
     const uint8_t b = ByteAt(pos);
     const Face& face = faces[b];
     if (face.item == Item::LineEnd) return;
@@ -203,6 +222,8 @@ void AppendText(int pos, const FaceTable& faces, bool keepMarkup, PlainLine& out
     } else if (face.item != Item::Markup || keepMarkup) {
       AppendRepeated(out, b, 1);
     }
+    position += PlainWidth(face);
+    next = AppendAddresses(position, links, next, out);
   }
 }
 
@@ -346,8 +367,57 @@ void FinishRow(Row& row) {
   if (row.look->sideOffset > 0) Fill(row, 1, row.attr, kLeftMarker, 1);
 }
 
+// ---- References on the row ----
+
+// Paints the reference over the row's screen columns of the document columns from behind
+// `startWidth` up to `endWidth` (a marked line's only when it is the selected one), the markers
+// left as they are, and notes where it shows.
+void PaintReference(Row& row, int index, int startWidth, int endWidth, RowReferences* shown) {
+  const int side = row.look->sideOffset;
+  const int firstCol = std::max(startWidth + 1 - side, side > 0 ? 2 : 1);
+  const int lastCol = std::min(endWidth - side, row.textCut ? kColumns - 1 : kColumns);
+  if (firstCol > lastCol) return;
+  const bool selected = index == row.look->selectedReference;
+  if (selected || !row.marked) {
+    std::memset(row.attrs.data() + firstCol - 1, selected ? row.look->selected : row.look->reference, lastCol - firstCol + 1);
+  }
+  if (shown && shown->count < kColumns) shown->items[shown->count++] = {index, uint8_t(firstCol), uint8_t(lastCol)};
+}
+
+// Walks the line from its first byte (pos, behind a literal mark) as the row was drawn, keeping
+// the position in the plain text with markup kept beside the document column, and paints each
+// of the line's references where its text lies.
+void PaintReferences(Row& row, int n, int pos, const TextCoding& coding, RowReferences* shown) {
+  const references::Range range = references::OnLine(n);
+  if (range.empty()) return;
+  const int shownFrom = ShownStart(pos);
+  int position = 0;
+  int width = std::min<int>(MarginWidth(), kColumns);
+  int next = range.first;
+  references::Reference reference = references::At(next);
+  int startWidth = -1;
+  for (;; ++pos) {
+    while (next < range.end) {
+      if (startWidth < 0 && position < reference.first) break;
+      if (startWidth < 0) startWidth = width;
+      if (position < reference.end) break;
+      if (references::Known(reference)) PaintReference(row, next, startWidth, width, shown);
+      startWidth = -1;
+      if (++next < range.end) reference = references::At(next);
+    }
+    if (next == range.end) return;
+    const Face& face = FaceOf(ByteAt(pos), coding);
+    if (face.item == Item::LineEnd) {
+      if (startWidth >= 0 && references::Known(reference)) PaintReference(row, next, startWidth, width, shown);
+      return;
+    }
+    position += PlainWidth(face);
+    if (pos >= shownFrom) width += face.width;
+  }
+}
+
 // Composes line n's row: nothing but blanks for a line outside the document.
-void ComposeRow(Row& row, int n) {
+void ComposeRow(Row& row, int n, RowReferences* shown) {
   if (!LineExists(n)) {
     Fill(row, 1, row.lineAttr, kBlank, kColumns);
     return;
@@ -358,10 +428,13 @@ void ComposeRow(Row& row, int n) {
   const uint8_t first = ByteAt(pos);
   if (first == kCellLineAttrs || first == kCellLinePlain) {
     DrawCellLine(row, pos + 1, first == kCellLineAttrs);
-  } else {
-    DrawTextLine(row, ShownStart(pos), CodingOf(PhraseCoded() && !literal));
+    FinishRow(row);
+    return;
   }
+  const TextCoding coding = CodingOf(PhraseCoded() && !literal);
+  DrawTextLine(row, ShownStart(pos), coding);
   FinishRow(row);
+  PaintReferences(row, n, pos, coding, shown);
 }
 
 }  // namespace
@@ -379,13 +452,15 @@ void DecodePlainLine(int n, bool keepMarkup, PlainLine& out) {
   }
   const bool literal = PhraseCoded() && first == kLiteralMark;
   if (literal) ++pos;
-  AppendText(pos, *CodingOf(PhraseCoded() && !literal).faces, keepMarkup, out);
+  const references::Range links = keepMarkup ? references::OnLine(n) : references::Range{0, 0};
+  AppendText(pos, *CodingOf(PhraseCoded() && !literal).faces, keepMarkup, links, out);
 }
 
-void DecodeRow(int n, const RowLook& look, bool marked, RowCells& cells) {
+void DecodeRow(int n, const RowLook& look, bool marked, RowCells& cells, RowReferences* shown) {
   const uint8_t lineAttr = marked ? look.marked : look.text;
   Row row{{}, {}, &look, 1, lineAttr, lineAttr, marked, false};
-  ComposeRow(row, n);
+  if (shown) shown->count = 0;
+  ComposeRow(row, n, shown);
   for (int i = 0; i < kColumns; ++i) {
     cells[2 * i] = row.chars[i];
     cells[2 * i + 1] = row.attrs[i];

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -446,6 +447,99 @@ TEST_F(DecodeTest, DocumentSourcesDrawAsWritten) {
   EXPECT_EQ(AttrRow(5).substr(0, 6), Attrs(3, 0x1E) + Attrs(2, 0x4F) + Attrs(1, kText));
   EXPECT_EQ(Drawn(3).substr(0, 16), "   screen only  ");
   EXPECT_EQ(Plain(1, true), "Plain \x06" "bold\x05 and \x10" "italic\x11");
+}
+
+// ---- References and links ----
+
+constexpr uint8_t kReference = 0x0D, kSelected = 0xD0;
+
+// Line n's row as DecodeRow composes it with the references' attributes, and where they show.
+struct ReferenceRow {
+  std::string chars;
+  std::string attrs;
+  std::vector<decode::ShownReference> shown;
+};
+
+ReferenceRow RowWithReferences(int n, int sideOffset = 0, bool marked = false, int selected = -1) {
+  const decode::RowLook look{kText, kBold, kItalic, kUnderline, kMarked, uint8_t(sideOffset), kReference, kSelected, selected};
+  decode::RowCells cells;
+  decode::RowReferences shown;
+  decode::DecodeRow(n, look, marked, cells, &shown);
+  ReferenceRow row;
+  for (int i = 0; i < 80; ++i) {
+    row.chars += static_cast<char>(cells[2 * i]);
+    row.attrs += static_cast<char>(cells[2 * i + 1]);
+  }
+  row.shown.assign(shown.items.begin(), shown.items.begin() + shown.count);
+  return row;
+}
+
+// Where the references of a row show: (index, first column, last column) for each.
+std::vector<std::array<int, 3>> Places(const ReferenceRow& row) {
+  std::vector<std::array<int, 3>> places;
+  for (const decode::ShownReference& r : row.shown) places.push_back({r.index, r.firstCol, r.lastCol});
+  return places;
+}
+
+// Each reference's text, wherever the markup, TABs, phrases, margin and the sideways offset put
+// it, shows in the reference attribute; the text around it keeps the attribute it has.
+TEST_F(DecodeTest, ReferencesShowInTheReferenceAttributeWhereTheirTextIs) {
+  UseSource(
+      "@margin 2\n@text\n"
+      "@section Intro\n"
+      "see {see Intro}the introduction{/see} or the rest\n"
+      "{b}bold {see intro}and referred{/see} still bold{/b}\n"
+      "{tab}x{see Intro}{tab}tabbed{/see}~{url https://example.org}site{/url}\n"
+      "-C-{see Intro}hidden tag{/see}\n"
+      "@literal {see Intro}literal line{/see}\n");
+  struct Case {
+    int line;
+    int sideOffset;
+    std::string attrs;  // from column 1 on, the rest in the text attribute
+    std::vector<std::array<int, 3>> places;
+  };
+  const Case cases[] = {
+      {1, 0, Attrs(6, kText) + Attrs(16, kReference) + Attrs(12, kText), {{0, 7, 22}}},
+      {2, 0, Attrs(2, kText) + Attrs(5, kBold) + Attrs(12, kReference) + Attrs(11, kBold) + Attrs(50, kText), {{1, 8, 19}}},
+      {3, 0, Attrs(11, kText) + Attrs(14, kReference) + Attrs(4, kReference), {{2, 12, 25}, {3, 26, 29}}},
+      {4, 0, Attrs(2, kText) + Attrs(10, kReference), {{4, 3, 12}}},
+      {5, 0, Attrs(2, kText) + Attrs(12, kReference), {{5, 3, 14}}},
+      // The left marker keeps its cell; the visible rest of the reference shows.
+      {1, 10, Attrs(12, kReference) + Attrs(1, kText), {{0, 2, 12}}},
+      {1, 30, std::string(80, char(kText)), {}},
+  };
+  for (const Case& c : cases) {
+    const ReferenceRow row = RowWithReferences(c.line, c.sideOffset);
+    std::string expected = c.attrs;
+    if (expected.size() < 80) expected += Attrs(80 - int(expected.size()), kText);
+    if (c.sideOffset > 0) expected[0] = char(kText);
+    EXPECT_EQ(row.attrs, expected) << c.line << " at " << c.sideOffset << ": " << row.chars;
+    EXPECT_EQ(Places(row), c.places) << c.line << " at " << c.sideOffset;
+  }
+  EXPECT_EQ(RowWithReferences(3).chars.substr(0, 29), "          x        tabbedsite");
+}
+
+TEST_F(DecodeTest, TheSelectedReferenceShowsInAMarkedLineTooAndTheRightMarkerKeepsItsCell) {
+  UseSource("@text\n@section S\n{see S}first{/see} and {see S}second{/see}\n" + std::string(70, 'x') + "{see S}cut off here{/see}\n");
+  EXPECT_EQ(RowWithReferences(1, 0, false, 1).attrs.substr(0, 16), Attrs(5, kReference) + Attrs(5, kText) + Attrs(6, kSelected));
+  EXPECT_EQ(RowWithReferences(1, 0, true, -1).attrs.substr(0, 16), Attrs(16, kMarked));
+  EXPECT_EQ(RowWithReferences(1, 0, true, 0).attrs.substr(0, 16), Attrs(5, kSelected) + Attrs(11, kMarked));
+  const ReferenceRow cut = RowWithReferences(2);
+  EXPECT_EQ(cut.chars.substr(79), kRight);
+  EXPECT_EQ(cut.attrs.substr(70), Attrs(9, kReference) + Attrs(1, kText));
+  EXPECT_EQ(Places(cut), (std::vector<std::array<int, 3>>{{2, 71, 79}}));
+}
+
+// With its markup kept a line gives each link's address behind its text, as printing and sending
+// to a file put it out; without its markup, as the search reads it, the line is its text alone.
+TEST_F(DecodeTest, PlainTextWithMarkupGivesEachLinksAddress) {
+  UseSource(
+      "@text\n@section S\n"
+      "{b}{url https://example.org/a}site{/url}{/b}, {see S}section{/see}, {url mailto:me@example.org}me{/url}\n"
+      "{url https://x.org}" + std::string(250, 'y') + "{/url}\n");
+  EXPECT_EQ(Plain(1, true), "\x06site <https://example.org/a>\x05, section, me <mailto:me@example.org>");
+  EXPECT_EQ(Plain(1, false), "site, section, me");
+  EXPECT_EQ(Plain(2, true), std::string(250, 'y') + " <htt");
 }
 
 }  // namespace
