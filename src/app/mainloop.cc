@@ -5,10 +5,13 @@
 #include <array>
 #include <span>
 #include <string_view>
+#include <utility>
 
+#include "commands/find_as_you_type.h"
 #include "commands/help.h"
 #include "commands/info.h"
 #include "commands/launcher.h"
+#include "commands/line_filter.h"
 #include "commands/print.h"
 #include "commands/search.h"
 #include "commands/section_menu.h"
@@ -117,10 +120,24 @@ void NextScheme() {
   page::DrawPage();
 }
 
-void NewSearch() { search::FindText(false); }
+// A new search ends a search as you type, whose marks would stand beside its highlight.
+void NewSearch() {
+  find_as_you_type::EndSearch();
+  search::FindText(false);
+}
 
 void RepeatSearch() {
   if (!search::state.searchText.empty()) search::FindText(true);
+}
+
+// n and N: after a search as you type, its next and its previous hit, the two told apart by case;
+// else a repeat of the last search, as R.
+void NextOrPreviousHit() {
+  if (find_as_you_type::state.active) {
+    find_as_you_type::StepHit(!input::state.typedCapital);
+  } else {
+    RepeatSearch();
+  }
 }
 
 // Ctrl-L: the whole terminal painted again from the screen, whatever another program wrote over
@@ -151,8 +168,11 @@ void QuitQuestion() {
   }
 }
 
+// Esc takes away the marks of a search as you type first.
 void Escape() {
-  if (document::SectionCount() > 1) {
+  if (find_as_you_type::state.active) {
+    find_as_you_type::EndSearch();
+  } else if (document::SectionCount() > 1) {
     section_menu::SectionMenu();
   } else {
     QuitQuestion();
@@ -268,32 +288,71 @@ constexpr std::array kOrdinaryCommands{
 // Keys that readers of pagers expect, each doing what a key of the tables above does. Letters
 // count in both cases, as every ordinary key does after upper-casing.
 constexpr std::array kPagerCommands{
-    KeyCommand{'/', NewSearch},   KeyCommand{'?', help::ShowHelp}, KeyCommand{'J', LineDown},
-    KeyCommand{'K', LineUp},      KeyCommand{'N', RepeatSearch},   KeyCommand{'<', GoHome},
-    KeyCommand{'>', GoEnd},
+    KeyCommand{'?', help::ShowHelp}, KeyCommand{'J', LineDown}, KeyCommand{'K', LineUp},
+    KeyCommand{'<', GoHome},         KeyCommand{'>', GoEnd},
 };
 
-// A pager key may only take a key that has no meaning: none of the ordinary keys, nor Q.
+// The searches of pagers: / as the text is typed, n and N (the one pair told apart by case) from
+// hit to hit, & the lines that hold a text.
+constexpr std::array kPagerSearchCommands{
+    KeyCommand{'/', find_as_you_type::FindAsYouType},
+    KeyCommand{'N', NextOrPreviousHit},
+    KeyCommand{'&', line_filter::Filter},
+};
+
+// A pager key may only take a key that has no meaning: none of the ordinary keys, nor Q, nor a
+// key of another pager table.
 constexpr bool PagerKeysAreFree() {
-  return std::ranges::none_of(kPagerCommands, [](const KeyCommand& pager) {
-    return pager.key == 'Q' || std::ranges::find(kOrdinaryCommands, pager.key, &KeyCommand::key) != kOrdinaryCommands.end();
-  });
+  const auto taken = [](uint8_t key) {
+    return key == 'Q' || std::ranges::find(kOrdinaryCommands, key, &KeyCommand::key) != kOrdinaryCommands.end();
+  };
+  return std::ranges::none_of(kPagerCommands, taken, &KeyCommand::key) &&
+         std::ranges::none_of(kPagerSearchCommands, taken, &KeyCommand::key) &&
+         std::ranges::none_of(kPagerSearchCommands, [](uint8_t key) {
+           return std::ranges::find(kPagerCommands, key, &KeyCommand::key) != kPagerCommands.end();
+         }, &KeyCommand::key);
 }
 static_assert(PagerKeysAreFree(), "a pager key would change the meaning of a key");
+
+// Under a filter the moves go over the lines it shows and Esc ends it; the commands that place the
+// view on a line of their own, or take the rows for the document's lines, end it first.
+constexpr std::array<std::pair<Command, Command>, 9> kMovesUnderFilter{{
+    {LineDown, line_filter::LineDown},
+    {LineUp, line_filter::LineUp},
+    {PageDown, line_filter::PageDown},
+    {PageUp, line_filter::PageUp},
+    {GoHome, line_filter::GoHome},
+    {GoEnd, line_filter::GoEnd},
+    {NextSection, line_filter::NextSection},
+    {SectionStartOrPrevious, line_filter::SectionStartOrPrevious},
+    {Escape, line_filter::EndFilter},
+}};
+constexpr std::array<Command, 6> kCommandsEndingTheFilter{
+    NewSearch, RepeatSearch, RepaintAndRepeatSearch, NextOrPreviousHit, find_as_you_type::FindAsYouType,
+    launcher::LauncherMenu,
+};
+
+Command UnderFilter(Command run) {
+  if (!line_filter::Filtering()) return run;
+  const auto move = std::ranges::find(kMovesUnderFilter, run, &std::pair<Command, Command>::first);
+  if (move != kMovesUnderFilter.end()) return move->second;
+  if (std::ranges::find(kCommandsEndingTheFilter, run) != kCommandsEndingTheFilter.end()) line_filter::EndFilter();
+  return run;
+}
 
 // Runs the key's command from the table; false when the table has none for it.
 bool RunCommand(std::span<const KeyCommand> table, uint8_t key) {
   const auto found = std::ranges::find(table, key, &KeyCommand::key);
   if (found == table.end()) return false;
-  found->run();
+  UnderFilter(found->run)();
   return true;
 }
 
 void RunKey(uint8_t key, bool extended) {
   if (extended) {
     RunCommand(kExtendedCommands, key);
-  } else if (!RunCommand(kOrdinaryCommands, key)) {
-    RunCommand(kPagerCommands, key);
+  } else if (!RunCommand(kOrdinaryCommands, key) && !RunCommand(kPagerCommands, key)) {
+    RunCommand(kPagerSearchCommands, key);
   }
 }
 

@@ -402,7 +402,7 @@ TEST_P(PagerKeysTest, DoesWhatItsKeyDoes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, PagerKeysTest,
-    testing::Values(PagerCase{"SlashFinds", Key{'/'}, Key{'F'}}, PagerCase{"QuestionMarkShowsHelp", Key{'?'}, Key{'H'}},
+    testing::Values(PagerCase{"QuestionMarkShowsHelp", Key{'?'}, Key{'H'}},
                     PagerCase{"jIsDown", Key{'j'}, Extended(input::kDown)},
                     PagerCase{"JIsDown", Key{'J'}, Extended(input::kDown)},
                     PagerCase{"kIsUp", Key{'k'}, Extended(input::kUp)}, PagerCase{"KIsUp", Key{'K'}, Extended(input::kUp)},

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/mainloop.h"
+#include "commands/find_as_you_type.h"
 #include "commands/help.h"
 #include "commands/print.h"
 #include "commands/range.h"
@@ -21,9 +22,11 @@
 #include "toolkit/input.h"
 #include "toolkit/popups.h"
 #include "toolkit/screen.h"
+#include "view/hit_marks.h"
 #include "view/page.h"
 #include "view/resize.h"
 #include "view/schemes.h"
+#include "view/shown_lines.h"
 #include "view/status.h"
 #include "view/view_state.h"
 #include "view/window.h"
@@ -108,6 +111,9 @@ void StartModules() {
   view_state::InitViewState();
   help::InitHelp();
   search::InitSearch();
+  find_as_you_type::InitFindAsYouType();
+  hit_marks::InitHitMarks();
+  shown_lines::InitShownLines();
   sendfile::InitSendFile();
   print::InitPrint();
   section_menu::InitSectionMenu();

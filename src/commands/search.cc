@@ -13,6 +13,7 @@
 #include "toolkit/input.h"
 #include "toolkit/popups.h"
 #include "toolkit/screen.h"
+#include "view/hit_columns.h"
 #include "view/page.h"
 #include "view/question.h"
 #include "view/resize.h"
@@ -46,9 +47,6 @@ constexpr std::array<std::array<std::string_view, 2>, 2> kUnsuccessful{{
     {"- Local search unsuccessful -", "- Global search unsuccessful -"},
     {"- Repeat (local) search unsuccessful -", "- Repeat (global) search unsuccessful -"},
 }};
-
-// Sideways placement of a hit: the columns of context kept beside a hit the view scrolls to.
-constexpr int kSideContext = 8;
 
 // ---- The Global/Local question ----
 
@@ -128,68 +126,12 @@ ScanEnd Scan(int start, bool repeat, Hit& hit) {
 
 // ---- Showing the hit ----
 
-// The document column (margin included) of each plain-text character, laid out as the page shows
-// the line: a text line hides its prefix and its page-break characters; 0 for those.
-std::array<int, 255> ShownColumns(const decode::PlainLine& plain) {
-  std::array<int, 255> columns{};
-  const std::string_view text = plain.text();
-  if (plain.cellLine) {
-    for (std::size_t i = 0; i < text.size(); ++i) columns[i] = static_cast<int>(i) + 1;
-    return columns;
-  }
-  const char pageBreak = static_cast<char>(document::PageBreakChar());
-  int col = std::min<int>(document::MarginWidth(), kColumns);
-  for (std::size_t i = document::HiddenPrefixLength(text); i < text.size(); ++i) {
-    if (text[i] != pageBreak) columns[i] = ++col;
-  }
-  return columns;
-}
-
-// The first and last document column of the found characters that the page shows; false when it
-// shows none of them.
-bool FoundSpan(const Hit& hit, const std::array<int, 255>& columns, int& first, int& last) {
-  first = 0;
-  last = 0;
-  for (std::size_t i = 0; i < state.searchKey.size(); ++i) {
-    const int col = columns[hit.position - 1 + i];
-    if (col == 0) continue;
-    if (first == 0) first = col;
-    last = col;
-  }
-  return first > 0;
-}
-
-// Whether the sideways offset s shows document column col: s = 0 shows columns 1 to 80, s > 0
-// shows column s + c on screen column c from 2 ("«" stands in column 1).
-bool ColumnShown(int col, int s, int lastScreenColumn) {
-  const int screenCol = col - s;
-  return screenCol >= (s == 0 ? 1 : 2) && screenCol <= lastScreenColumn;
-}
-
-// The last screen column that surely shows the line's text with sideways offset s: column 80
-// holds the "»" marker when a text line goes on beyond it.
-int LastSureColumn(const decode::PlainLine& plain, const std::array<int, 255>& columns, int s) {
-  const auto shown = std::find_if(columns.rend() - plain.length, columns.rend(), [](int col) { return col > 0; });
-  const int lastColumn = shown == columns.rend() ? 0 : *shown;
-  return !plain.cellLine && lastColumn > s + kColumns ? kColumns - 1 : kColumns;
-}
-
-// The sideways offset that shows the found span: the current one when it does, else no offset
-// when the span fits the unscrolled view, else the span with some context beside it.
-int OffsetShowing(const Hit& hit, const std::array<int, 255>& columns, int first, int last) {
-  const int s = view_state::view.sideOffset;
-  const int sureEnd = LastSureColumn(hit.plain, columns, s);
-  if (ColumnShown(first, s, sureEnd) && ColumnShown(last, s, sureEnd)) return s;
-  if (last <= LastSureColumn(hit.plain, columns, 0)) return 0;
-  const int wanted = last - s > sureEnd ? last - kColumns + kSideContext : first - 2 - kSideContext;
-  return std::clamp<int>(wanted, 0, view_state::kMaxSideOffset);
-}
-
-// The character a plain-text character shows as on screen.
-uint8_t ShownAs(char ch) { return ch == document::kFormFeed ? ' ' : static_cast<uint8_t>(ch); }
+using hit_columns::ColumnShown;
+using hit_columns::Columns;
+using hit_columns::ShownAs;
 
 // Rewrites in state.foundAttr the cells that show found characters, each with its own character.
-void HighlightFound(const Hit& hit, const std::array<int, 255>& columns, int row) {
+void HighlightFound(const Hit& hit, const Columns& columns, int row) {
   const int s = view_state::view.sideOffset;
   for (std::size_t i = 0; i < state.searchKey.size(); ++i) {
     const std::size_t at = hit.position - 1 + i;
@@ -207,9 +149,11 @@ void ShowHit(const Hit& hit) {
   view_state::ViewState& view = view_state::view;
   state.resumeLine = static_cast<uint16_t>(hit.line + 1);
   view.topLine = static_cast<uint16_t>(hit.line > kLinesAboveHit ? hit.line - kLinesAboveHit : 1);
-  const std::array<int, 255> columns = ShownColumns(hit.plain);
+  const Columns columns = hit_columns::ShownColumns(hit.plain);
   int first, last;
-  if (FoundSpan(hit, columns, first, last)) view.sideOffset = static_cast<uint8_t>(OffsetShowing(hit, columns, first, last));
+  if (hit_columns::FoundSpan(columns, hit.position, static_cast<int>(state.searchKey.size()), first, last)) {
+    view.sideOffset = static_cast<uint8_t>(hit_columns::OffsetShowing(hit.plain, columns, first, last));
+  }
   page::DrawPage();
   HighlightFound(hit, columns, hit.line - view.topLine + 2);
 }

@@ -112,8 +112,6 @@ void RunKeyAction(Edit& e, uint8_t key, bool extended) {
   if (action != table.end()) action->run(e);
 }
 
-bool IsEditable(uint8_t key, bool extended) { return !extended && key >= kFirstEditable && key <= kLastEditable; }
-
 bool EndsEdit(uint8_t key, bool extended) {
   return extended ? key == kUp || key == kDown : key == kEnter || key == kEsc;
 }
@@ -158,8 +156,11 @@ void Type(Edit& e, uint8_t key) {
 
 }  // namespace
 
+bool IsEditable(uint8_t key, bool extended) { return !extended && key >= kFirstEditable && key <= kLastEditable; }
+
 void InitInput() {
   state.extendedKey = false;
+  state.typedCapital = false;
   state.insertMode = true;
   state.monoInput = bios::VideoMode() == bios::kMonoTextMode;
 }
@@ -196,6 +197,7 @@ std::string UpperCase(std::string_view text) {
 
 uint8_t ReadUpperKey() {
   const char key = static_cast<char>(ReadKeyCode());
+  state.typedCapital = !state.extendedKey && key >= 'A' && key <= 'Z';
   return static_cast<uint8_t>(UpperCase(std::string_view(&key, 1)).front());
 }
 

@@ -23,6 +23,7 @@ using enum keys::ScanCode;
 
 struct InputState {
   bool extendedKey = false;  // the last key read was an extended key: its byte is a scan code
+  bool typedCapital = false;  // the last key ReadUpperKey read was a capital letter as typed
   bool insertMode = true;
   bool monoInput = false;
 };
@@ -33,6 +34,8 @@ void InitInput();
 uint8_t ReadKeyCode();
 // The next key, upper-cased (a scan code too: Alt-F1's 68h becomes Up's 48h).
 uint8_t ReadUpperKey();
+// The characters the line editor takes as typed text (an ordinary key from blank to right brace).
+bool IsEditable(uint8_t key, bool extended);
 void ConsoleWriteAt(int col, int row, std::string_view text);
 void SetEditCursor();
 std::string UpperCase(std::string_view text);

@@ -3,7 +3,9 @@
 
 #include "document/decode.h"
 #include "toolkit/screen.h"
+#include "view/hit_marks.h"
 #include "view/schemes.h"
+#include "view/shown_lines.h"
 #include "view/status.h"
 #include "view/view_state.h"
 #include "view/window.h"
@@ -27,11 +29,12 @@ decode::RowLook CurrentLook() {
 void DrawLine(int n, int r) {
   decode::RowCells cells;
   decode::DecodeRow(n, CurrentLook(), IsMarked(n), cells);
+  hit_marks::MarkHits(n, cells);
   screen::WriteCells(1, r, cells.data(), bios::kColumns);
 }
 
 void DrawPage() {
-  for (int r = 2; r <= window::BottomRow() - 1; ++r) DrawLine(view_state::view.topLine + r - 2, r);
+  for (int r = 2; r <= window::BottomRow() - 1; ++r) DrawLine(shown_lines::LineOnRow(r), r);
 }
 
 void RedrawView() {

@@ -12,6 +12,7 @@
 #include "toolkit/input.h"
 #include "toolkit/screen.h"
 #include "view/schemes.h"
+#include "view/shown_lines.h"
 #include "view/view_state.h"
 #include "view/window.h"
 
@@ -38,6 +39,11 @@ constexpr std::array<std::string_view, 3> kPrintHints{"", "<P>rint, ", "<P>rint,
 constexpr std::size_t kPrintPartWidth = 19;
 constexpr int kPositionBlanks = 10;
 constexpr int kPositionColumn = 4;
+
+// A note stands behind the position; it goes at the second ShowPosition after it, that of the next
+// key.
+constexpr int kNoteColumn = kPositionColumn + kPositionBlanks + 1;
+int noteShowings = 0;
 
 constexpr int kNameAreaEndWithHelp = 60;
 constexpr int kNameAreaEndWithoutHelp = 65;
@@ -91,6 +97,13 @@ int SectionOnTop() {
   return count;
 }
 
+// Under a filter the bottom row tells the filter in place of the position and the hints.
+void ShowFilterPosition() {
+  std::string row = shown_lines::state.positionText;
+  row.resize(kColumns, ' ');
+  screen::WriteText(1, window::BottomRow(), schemes::state.scheme.statusBar, row);
+}
+
 void BlankTopRow(int first, int last) {
   if (last < first) return;
   screen::WriteText(first, 1, schemes::state.scheme.statusBar, std::string(last - first + 1, ' '));
@@ -98,21 +111,30 @@ void BlankTopRow(int first, int last) {
 
 }  // namespace
 
-void InitStatus() { helpHint = false; }
+void InitStatus() {
+  helpHint = false;
+  noteShowings = 0;
+}
 
 void ShowHelpHint(bool shown) { helpHint = shown; }
 
 void DrawStatusLine() {
+  noteShowings = 0;
   DrawTopRow();
   DrawBottomRow();
   ShowPosition();
 }
 
 void ShowPosition() {
-  const int last = view_state::LastVisibleLine();
-  std::array<char, 32> digits{};
-  std::snprintf(digits.data(), digits.size(), "%5d%4d%%", last, PercentRead(last));
-  screen::WriteText(kPositionColumn, window::BottomRow(), schemes::state.scheme.statusBar, digits.data());
+  if (noteShowings > 0 && --noteShowings == 0) DrawBottomRow();
+  if (shown_lines::state.filtered) {
+    ShowFilterPosition();
+  } else {
+    const int last = view_state::LastVisibleLine();
+    std::array<char, 32> digits{};
+    std::snprintf(digits.data(), digits.size(), "%5d%4d%%", last, PercentRead(last));
+    screen::WriteText(kPositionColumn, window::BottomRow(), schemes::state.scheme.statusBar, digits.data());
+  }
   if (document::SectionCount() > 0) ShowSectionName(SectionOnTop());
 }
 
@@ -128,6 +150,13 @@ void ShowSectionName(int k) {
   std::string text(kSectionMark);
   text += name;
   screen::WriteCentred(areaStart, areaEnd, 1, schemes::state.scheme.statusBar, text);
+}
+
+void ShowNote(std::string_view text) {
+  std::string row(text.substr(0, kColumns - kNoteColumn));
+  row.resize(kColumns - kNoteColumn + 1, ' ');
+  screen::WriteText(kNoteColumn, window::BottomRow(), schemes::state.messageAttr, row);
+  noteShowings = 2;
 }
 
 void ShowMessage(std::string_view text) {

@@ -12,12 +12,16 @@ void ShowHelpHint(bool shown);
 
 // Redraws the top row and the bottom row completely, then the position. Never moves the cursor.
 void DrawStatusLine();
-// The last visible line and the percentage on the bottom row, the section name on the top row.
+// The last visible line and the percentage on the bottom row (under a filter, the filter instead),
+// the section name on the top row.
 void ShowPosition();
 void ShowSectionName(int k);
 // The text on the bottom row in messageAttr with ".  Press any key.  ", a key wait, then the
 // status rows again.
 void ShowMessage(std::string_view text);
+// A note on the bottom row behind the position, in messageAttr, without a key wait: it stays
+// until the position is shown after the next key.
+void ShowNote(std::string_view text);
 // Writes at the console cursor in the console's text attribute and moves the cursor behind the
 // text. Assumes the console window is the whole screen.
 void WriteAtCursor(std::string_view text);
