@@ -1,7 +1,7 @@
 // The main body of each program: the questions of the command line, the platform, then the
-// viewer, which ends the program itself; the help slot is the help viewer's. A runtime whose
-// package slot the packer has not filled holds no document and says so; one whose package is
-// damaged says so too, before the terminal is touched.
+// viewer or the document's text, which end the program themselves; the help slot is the help
+// viewer's. A runtime whose package slot the packer has not filled holds no document and says so;
+// one whose package is damaged says so too, before the terminal is touched.
 #include <cstdio>
 
 #include "app/package_slot.h"
@@ -36,6 +36,11 @@ int main(int argc, char** argv) {
   // without one.
   dos::SetCommandLine(argc, argv);
   usage::AnswerCommandLineQuestion();
+  // The text goes out without the terminal ever being touched.
+  if (usage::TextWanted()) {
+    platform::Init(argc, argv, platform::Display::kLeft);
+    usage::WriteText();
+  }
   platform::Init(argc, argv);
   startup::RunViewer();
 }

@@ -1,17 +1,21 @@
 // The usage and the version, answered on standard output without a terminal; an unknown option,
-// refused with the usage on standard error.
+// refused with the usage on standard error; and the document's text, written where it is asked for
+// or where no terminal can show the viewer.
 #include "app/usage.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "commands/dump.h"
 #include "commands/help.h"
 #include "document/package.h"
 #include "platform/cp437.h"
 #include "platform/pc/dos.h"
+#include "platform/pc/platform.h"
 #include "view/schemes.h"
 
 namespace usage {
@@ -19,7 +23,15 @@ namespace usage {
 namespace {
 
 constexpr std::string_view kVersion = VIEWER_VERSION;
-constexpr int kUnknownOptionExitCode = 2;
+constexpr int kCommandLineFaultExitCode = 2;
+
+constexpr std::string_view kDumpOption = "--dump";
+constexpr std::string_view kSectionOption = "--section";
+constexpr std::string_view kSectionsOption = "--sections";
+
+constexpr std::string_view kTextOptions =
+    "  --dump       the text on standard output, as a pipe or a file gets it;\n"
+    "               --section N|TITLE  one section;  --sections  the sections\n";
 
 constexpr std::string_view kOptionsAndSettings =
     "  -h, --help   this text;   --version   the version\n"
@@ -30,6 +42,7 @@ constexpr std::string_view kOptionsAndSettings =
     "  VIEWER_PRINTER     device:PATH, command:PROGRAM ARGUMENTS or file:PATH\n"
     "  VIEWER_EMS         expanded memory in KB: 0 or a multiple of 16 up to 32768\n"
     "  VIEWER_REPEAT      off: runs of a character sent whole, not with REP (on)\n"
+    "  VIEWER_SECURE      1 safe mode: no programs, no files written; on under sudo\n"
     "  NO_COLOR           any value: the monochrome reading\n";
 
 constexpr std::string_view kFirstKeys =
@@ -55,9 +68,12 @@ std::string HelpPlacesText() {
 
 std::string UsageText() {
   const std::string lastScheme = std::to_string(schemes::kSchemeCount - 1);
-  return "Usage: " + dos::ProgramName() + " [SCHEME]\n" + "Shows \"" + TitleText() + "\" in this terminal.\n" +
+  const std::string name = dos::ProgramName();
+  return "Usage: " + name + " [SCHEME]\n" + "  or:  " + name + " " + std::string(kDumpOption) + " [" +
+         std::string(kSectionOption) + " N|TITLE],  " + name + " " + std::string(kSectionsOption) + "\n" + "Shows \"" +
+         TitleText() + "\" in this terminal.\n" +
          "  SCHEME       a colour scheme 0 to " + lastScheme + " in place of the document's own\n" +
-         std::string(kOptionsAndSettings) + std::string(kFirstKeys) + HelpPlacesText();
+         std::string(kTextOptions) + std::string(kOptionsAndSettings) + std::string(kFirstKeys) + HelpPlacesText();
 }
 
 std::string VersionText() { return dos::ProgramName() + " " + std::string(kVersion) + "\n"; }
@@ -80,27 +96,82 @@ bool IsUnknownOption(std::string_view word) {
          std::ranges::find(kQuestions, word, &Question::argument) == kQuestions.end();
 }
 
-// Any parameter that is an unknown option ends the program, with the usage on standard error.
-void RefuseUnknownOptions() {
-  for (int i = 1; i <= dos::ParamCount(); ++i) {
+// What the command line asks of the text: the text (--dump, or --section with its word), the list
+// of the sections (--sections); or the fault of the first word that is wrong.
+struct TextRequest {
+  bool text = false;
+  bool sectionList = false;
+  std::optional<std::string> section;  // the number or the start of a title
+  std::string fault;
+};
+
+TextRequest ReadTextRequest() {
+  TextRequest request;
+  const std::string sectionJoined = std::string(kSectionOption) + "=";
+  for (int i = 1; i <= dos::ParamCount() && request.fault.empty(); ++i) {
     const std::string word = dos::ParamStr(i);
-    if (!IsUnknownOption(word)) continue;
-    const std::string message = dos::ProgramName() + ": unknown option '" + word + "'\n" + UsageText();
-    std::fputs(message.c_str(), stderr);
-    std::fflush(stderr);
-    dos::Terminate(kUnknownOptionExitCode);
+    if (word == kDumpOption) {
+      request.text = true;
+    } else if (word == kSectionsOption) {
+      request.sectionList = true;
+    } else if (word.starts_with(sectionJoined)) {
+      request.text = true;
+      request.section = word.substr(sectionJoined.size());
+    } else if (word == kSectionOption && i < dos::ParamCount()) {
+      request.text = true;
+      request.section = dos::ParamStr(++i);
+    } else if (word == kSectionOption) {
+      request.fault = "option '" + word + "' needs a section's number or title";
+    } else if (IsUnknownOption(word)) {
+      request.fault = "unknown option '" + word + "'";
+    }
   }
+  return request;
+}
+
+// Ends the program with the message on standard error and exit code 2.
+[[noreturn]] void RefuseCommandLine(const std::string& message) {
+  std::fputs((dos::ProgramName() + ": " + message).c_str(), stderr);
+  std::fflush(stderr);
+  dos::Terminate(kCommandLineFaultExitCode);
+}
+
+[[noreturn]] void RefuseSection(const std::string& word) {
+  const std::string sections = dump::SectionList();
+  RefuseCommandLine("no section '" + word + "'" +
+                    (sections.empty() ? "; this document has no sections\n" : "; the sections are:\n" + sections));
 }
 
 }  // namespace
 
 void AnswerCommandLineQuestion() {
-  RefuseUnknownOptions();
+  const std::string fault = ReadTextRequest().fault;
+  if (!fault.empty()) RefuseCommandLine(fault + "\n" + UsageText());
   if (dos::ParamCount() != 1) return;
   const std::string argument = dos::ParamStr(1);
   const auto found = std::ranges::find(kQuestions, argument, &Question::argument);
   if (found == kQuestions.end()) return;
   dos::WriteStandardOutput(found->answer());
+  dos::Terminate(0);
+}
+
+bool TextWanted() {
+  const TextRequest request = ReadTextRequest();
+  return request.text || request.sectionList || !platform::DisplayAtHand();
+}
+
+void WriteText() {
+  document::AttachPackage(document::builtInPackage);
+  const TextRequest request = ReadTextRequest();
+  if (request.sectionList) {
+    dos::WriteText(dump::SectionList());
+  } else if (!request.section) {
+    dump::WriteLines(1, document::LineCount());
+  } else if (const int k = dump::FindSection(*request.section); k > 0) {
+    dump::WriteSection(k);
+  } else {
+    RefuseSection(*request.section);
+  }
   dos::Terminate(0);
 }
 

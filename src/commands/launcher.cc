@@ -8,6 +8,7 @@
 #include "document/decode.h"
 #include "document/format.h"
 #include "platform/pc/bios.h"
+#include "platform/pc/dos.h"
 #include "toolkit/input.h"
 #include "toolkit/popups.h"
 #include "toolkit/screen.h"
@@ -27,6 +28,7 @@ static_assert(kHint.size() == bios::kColumns);
 constexpr screen::Attr kHintColour = 0x4E, kHintMono = 0x70;
 constexpr screen::Attr kBarColour = 0x30, kBarMono = 0x70;
 constexpr uint8_t kEnter = input::kEnter, kEsc = input::kEsc;
+constexpr std::string_view kTurnedOff = "Programs are turned off in safe mode";
 
 // The lines of the text window when X was pressed, and the highlighted one.
 struct Menu {
@@ -121,7 +123,9 @@ void LauncherMenu() {
   menu.first = view_state::view.topLine;
   menu.last = menu.first + view_state::PageStep();
   const int count = CountProgramLines();
-  if (count == 1) {
+  if (count > 0 && dos::SafeMode()) {
+    status::ShowMessage(kTurnedOff);
+  } else if (count == 1) {
     Run(FirstProgramLine());
   } else if (count > 1 && PickWithBar()) {
     Run(menu.highlighted);

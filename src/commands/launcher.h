@@ -5,7 +5,8 @@
 namespace launcher {
 
 // With no program line in the window only redraws; with one runs it at once; with more lets the
-// reader pick one (arrows, Enter or X; Esc leaves). Ends with the status rows and the page redrawn.
+// reader pick one (arrows, Enter or X; Esc leaves); in safe mode, with any, says that programs are
+// turned off. Ends with the status rows and the page redrawn.
 void LauncherMenu();
 // Line n is a program line: not a cell line, and its plain text begins with "[X".
 bool IsProgramLine(int n);

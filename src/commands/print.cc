@@ -55,6 +55,7 @@ constexpr std::size_t kPageLengthCharacters = 8;
 
 constexpr std::string_view kNotReady = "Printer not ready";
 constexpr std::string_view kJobFailed = "The printout failed";
+constexpr std::string_view kTargetTurnedOff = "Printing to a file or a program is turned off in safe mode";
 constexpr std::string_view kKindQuestion =
     " <H>ewlett Packard laser compatible or <E>pson dot matrix compatible ? E ";
 constexpr std::string_view kKindAnswers = "\r\x1B" "EH";
@@ -246,7 +247,17 @@ void Complain(std::string_view text) {
   status::ShowMessage(text);
 }
 
+// Safe mode lets no file be written and no program started for a printer.
+bool TargetTurnedOff() {
+  const dos::PrinterTargetKind kind = dos::printerTarget.kind;
+  return dos::SafeMode() && (kind == dos::PrinterTargetKind::kFile || kind == dos::PrinterTargetKind::kCommand);
+}
+
 void RunJob() {
+  if (TargetTurnedOff()) {
+    status::ShowMessage(kTargetTurnedOff);
+    return;
+  }
   if (!PrinterReady()) {
     Complain(kNotReady);
     return;

@@ -42,10 +42,14 @@ std::optional<OutputRange> ChooseOutputRange() {
   return range;
 }
 
+bool DecodeOutputText(int n, decode::PlainLine& plain) {
+  decode::DecodePlainLine(n, true, plain);
+  return plain.cellLine || !plain.text().starts_with(document::kScreenOnlyTag);
+}
+
 bool MakeOutputLine(int n, OutputLine& line) {
   decode::PlainLine plain;
-  decode::DecodePlainLine(n, true, plain);
-  if (!plain.cellLine && plain.text().starts_with(document::kScreenOnlyTag)) return false;
+  if (!DecodeOutputText(n, plain)) return false;
   const std::string_view margin = document::MarginBlanks();
   const std::size_t marginLength = std::min(margin.size(), line.chars.size());
   const std::size_t textLength = std::min<std::size_t>(plain.length, line.chars.size() - marginLength);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "document/decode.h"
 
 namespace range {
 
@@ -28,7 +29,10 @@ struct OutputLine {
 // reader cancelled, or chose a block when none is marked. Fixes a block that is still growing,
 // whatever the answer. Ends with the status rows redrawn.
 std::optional<OutputRange> ChooseOutputRange();
-// The output line of line n; false when the line is left out (a screen-only line).
+// The plain text of line n as output puts it out, its markup codes kept, without the margin; false
+// when the line is left out (a screen-only line).
+bool DecodeOutputText(int n, decode::PlainLine& plain);
+// The output line of line n; false when the line is left out.
 bool MakeOutputLine(int n, OutputLine& line);
 
 }  // namespace range

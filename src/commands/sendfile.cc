@@ -40,6 +40,7 @@ constexpr std::string_view kOldTextKeptIn = ", old text kept in ";
 constexpr std::string_view kSendingNotice = " . . . sending text to ";
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kLeadingLines = "\r\n\r\n";
+constexpr std::string_view kTurnedOff = "Files are turned off in safe mode";
 
 // Markup codes as the file shows them: "<" where an emphasis begins, ">" where it ends.
 struct MarkupMark {
@@ -217,6 +218,10 @@ void InitSendFile() {
 }
 
 void SendToFile() {
+  if (dos::SafeMode()) {
+    status::ShowMessage(kTurnedOff);
+    return;
+  }
   const std::optional<range::OutputRange> chosen = range::ChooseOutputRange();
   if (!chosen || !AskFileName() || !FindPlace()) return;
   if (MayWrite() && CreateNewFile()) ShowEnd(Send(*chosen));

@@ -10,8 +10,8 @@ void InitSendFile();  // no file name yet; the name given is offered again the n
 // is written under a name of its own beside the one given and takes its place only when it is
 // complete, so a write error, Esc or the end of the program leaves a file that was there as it was;
 // a file that is written into in place (another user's, or one with other hard links) and fails
-// there has its old text kept in a file beside it, named in the message. Ends with the status rows
-// redrawn.
+// there has its old text kept in a file beside it, named in the message. In safe mode it only says
+// that files are turned off. Ends with the status rows redrawn.
 void SendToFile();
 
 }  // namespace sendfile

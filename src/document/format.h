@@ -63,6 +63,7 @@ inline constexpr uint8_t kLineEnd = 0x0D;
 inline constexpr uint8_t kTab = 0x09;
 inline constexpr uint8_t kFormFeed = 0x0C;
 inline constexpr uint8_t kBoldOn = 6, kBoldOff = 5, kItalicOn = 16, kItalicOff = 17, kUnderlineOn = 3, kUnderlineOff = 4;
+inline constexpr std::array<uint8_t, 6> kMarkupCodes{kBoldOn, kBoldOff, kItalicOn, kItalicOff, kUnderlineOn, kUnderlineOff};
 
 // The phrase table: entry k is the expansion of byte 127 + k (a length byte, then six character
 // bytes).

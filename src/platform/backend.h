@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace platform::backend {
 
@@ -49,6 +50,18 @@ void Repaint();
 bool Poll(int timeoutMs);
 void PauseMs(int milliseconds);
 void StandardOutput(const char* bytes, int length);  // after Close when the display is held
+
+// ---- The document as text on standard output, the display not taken ------------------------------
+// Whether Open can take the display. The terminal back end needs standard output to be a terminal,
+// and keys from standard input or, where that is not a terminal, from the controlling terminal
+// (/dev/tty), which Open then reads them from.
+bool CanOpen();
+// A code page 437 character as text in the character set that the display shows: UTF-8, the
+// one-byte set's own character, or an ASCII stand-in; never the terminal's line-drawing set.
+std::string_view TextGlyph(uint8_t code);
+// Writes the bytes to standard output at once: 0 when all went out, else the system's error number
+// (EPIPE when nobody reads them any more: a broken pipe does not end the program).
+int WriteText(std::string_view bytes);
 
 // ---- A program that the viewer runs (dos::Execute) ------------------------------------------------
 // Hands the display to the program: the terminal as it was before Open, the frame's characters on

@@ -24,5 +24,8 @@ void HoldSignals();
 // Runs the program at the path with the words as its argv while the display is lent to it (the
 // headless back end runs the fake programs that the test made): 0, or the DOS error of the start.
 int RunProgram(const std::string& path, const std::vector<std::string>& words);
+// The process runs with rights that its caller does not have (set-user-ID, set-group-ID or file
+// capabilities), as the kernel said at its start (AT_SECURE); the headless back end fakes it.
+bool RaisedRights();
 
 }  // namespace platform::host

@@ -45,14 +45,11 @@ int CurrentSectionFirst() {
   return document::SectionStart(k == 0 ? 1 : k);
 }
 
+int SectionLast(int k) { return k < document::SectionStartCount() ? document::SectionStart(k + 1) - 1 : LineCount(); }
+
 int CurrentSectionLast() {
-  const int count = document::SectionStartCount();
-  if (count == 0) return LineCount();
-  if (view.topLine < document::SectionStart(1)) return count > 1 ? document::SectionStart(2) - 1 : LineCount();
-  for (int k = 2; k <= count; ++k) {
-    if (document::SectionStart(k) > view.topLine) return document::SectionStart(k) - 1;
-  }
-  return LineCount();
+  if (document::SectionStartCount() == 0) return LineCount();
+  return SectionLast(std::max(1, CurrentSectionIndex()));
 }
 
 }  // namespace view_state

@@ -38,6 +38,9 @@ void UpdateBlock();
 // The section that holds topLine, 1 to sectionStartCount; 0 before the first section or without
 // sections.
 int CurrentSectionIndex();
+// The last line of section k (1 to sectionStartCount): the line before the next section's start, or
+// the document's last line.
+int SectionLast(int k);
 // The first and last line of the section that holds topLine; lines before the first section
 // count as section 1.
 int CurrentSectionFirst();

@@ -2,6 +2,7 @@
 // clock and calendar, standard output captured, and the screen read back from the text memory.
 #include "platform/headless/headless.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -29,6 +30,10 @@ uint64_t clockMs = 0;
 std::time_t calendar = 0;
 int presentCount = 0;
 std::string capturedOutput;
+bool displayAtHand = true;
+int64_t textBytesBeforeFailure = -1;  // -1: no failure
+int textFailure = 0;
+bool raisedRights = false;
 
 // The cell (col, row) from 1 of the memory the display shows; null outside the screen.
 const uint8_t* ShownCell(int col, int row) {
@@ -77,6 +82,9 @@ void Reset(int screenRows, std::string_view adapter, int videoMode) {
   calendar = DefaultCalendar();
   presentCount = 0;
   capturedOutput.clear();
+  displayAtHand = true;
+  textBytesBeforeFailure = -1;
+  raisedRights = false;
   platform::display::Take(0, nullptr);
   keys::RemoveAddedSequences();
   InitPrograms();
@@ -87,6 +95,14 @@ void Reset(int screenRows, std::string_view adapter, int videoMode) {
 }
 
 void SetArgs(const std::vector<std::string>& args) { dos::params = args; }
+void SetDisplayAtHand(bool atHand) { displayAtHand = atHand; }
+
+void FailTextAfter(int64_t bytes, int error) {
+  textBytesBeforeFailure = bytes;
+  textFailure = error;
+}
+
+void SetRaisedRights(bool raised) { raisedRights = raised; }
 void SetRows(int screenRows) { pendingRows = screenRows; }
 
 void PushKey(uint8_t ch) { keys::Push({ch, 0}); }
@@ -155,6 +171,20 @@ bool Poll(int timeoutMs) {
 
 void PauseMs(int milliseconds) { headless::clockMs += milliseconds; }
 void StandardOutput(const char* bytes, int length) { headless::capturedOutput.append(bytes, length); }
+bool CanOpen() { return headless::displayAtHand; }
+std::string_view TextGlyph(uint8_t code) { return cp437::ToUtf8(code); }
+
+int WriteText(std::string_view bytes) {
+  int64_t& room = headless::textBytesBeforeFailure;
+  if (room < 0) {
+    headless::capturedOutput += bytes;
+    return 0;
+  }
+  const auto taken = static_cast<std::size_t>(std::min<int64_t>(room, static_cast<int64_t>(bytes.size())));
+  headless::capturedOutput += bytes.substr(0, taken);
+  room -= static_cast<int64_t>(taken);
+  return taken == bytes.size() ? 0 : headless::textFailure;
+}
 
 }  // namespace platform::backend
 
@@ -164,5 +194,6 @@ uint64_t NowMs() { return headless::clockMs; }
 std::time_t CalendarNow() { return headless::calendar; }
 void HoldSignals() {}
 [[noreturn]] void Exit(int code) { throw headless::ProgramEnded{code}; }
+bool RaisedRights() { return headless::raisedRights; }
 
 }  // namespace platform::host

@@ -22,9 +22,11 @@ struct ScriptEnded {};
 
 // Puts the whole platform back to its start: text memories blank (20h in attribute 07h), cursor at
 // the top left and visible (underline 6..7), console window the whole screen in attribute 07h,
-// heap empty, key script empty, clock at 0, calendar at noon of the default day, standard output empty, no write fault and no file-write hook, no printer (a job
-// under way is ended first), no exit procedure, no open handle, the default expanded memory with no
-// handle, no injected fault (platform/pc/faults.h), the given adapter and video mode
+// heap empty, key script empty, clock at 0, calendar at noon of the default day, standard output
+// empty, no write fault and no file-write hook, the display at hand, no text failure, no raised
+// rights, no printer (a job under way is ended first), no exit procedure, no open handle, the
+// default expanded memory with no handle, no injected fault (platform/pc/faults.h), the given
+// adapter and video mode
 // (bios::kAdapterMode: the adapter's own), the given screen rows, no arguments, the display held
 // and not lent, the vectors taken, no fake programs and none executed.
 // An unknown adapter name throws std::invalid_argument.
@@ -59,6 +61,14 @@ void SetToday(int year, int month, int day);  // noon of that day, local time
 // dos::Terminate gives the display back.
 std::string StandardOutput();
 int PresentCount();                // how often the screen was handed to the display
+
+// The document as text (backend.h): the display can be taken unless a test says it cannot; the text
+// glyphs are UTF-8; standard output takes only this many more bytes of text and then fails with the
+// error (EPIPE: its reader has gone), until the next Reset.
+void SetDisplayAtHand(bool atHand);
+void FailTextAfter(int64_t bytes, int error);
+// The process runs with raised rights (platform/host.h), until the next Reset.
+void SetRaisedRights(bool raised);
 
 // The screen as the display shows it (the text memory of the current mode), columns 1..80 and rows
 // 1..ScreenRows(); 0 outside.

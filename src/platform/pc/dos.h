@@ -42,6 +42,14 @@ void DeleteLine();   // at the cursor row: rows below move up one, the last beco
 // screen has been given back if it is still held.
 void WriteStandardOutput(std::string_view text);
 
+// The document as text on standard output, while the display is not taken (platform::Init): a code
+// page 437 character as the display's character set writes it in text (UTF-8, the one-byte set's
+// own character, or an ASCII stand-in), and text written at once. When nobody reads it any more
+// (a pipe closed early) the program ends quietly with exit code 0; any other failure ends it with
+// the system's reason on standard error and exit code 1.
+std::string_view TextGlyph(uint8_t code);
+void WriteText(std::string_view text);
+
 // ---- Console input -----------------------------------------------------------------------------
 // A key: an ordinary key gives its character; an extended key gives 0, then its scan code on the
 // next ReadKey. Ctrl-Break (the key 03h, Ctrl-C) ends the program (see Terminate). KeyAvailable
@@ -75,6 +83,11 @@ std::string ProgramName();
 std::string ProgramFolder();
 // The value of a variable, its name matched exactly (as POSIX environments do); empty when absent.
 std::string GetEnv(std::string_view name);
+// Safe mode: nothing may start a program or write a file for the reader. platform::Init sets it
+// from VIEWER_SECURE (1 on, 0 off); it is on by itself under sudo (SUDO_UID set) unless
+// VIEWER_SECURE is 0, and always when the program runs with raised rights (set-user-ID and the
+// like, platform/host.h), where no setting turns it off.
+bool SafeMode();
 // The first regular file called `name` (a link followed; not a directory, device or FIFO, which is
 // looked at without waiting for a writer) in one of the directories of `dirList`
 // (separated by ":" alone, as in PATH; an empty entry is the current directory), names
@@ -153,7 +166,7 @@ struct BinaryFile;
 // permissions of the file there, or those of a new file when there is none, never with the
 // set-user-ID, set-group-ID or sticky bits. Until it is put in place or discarded, the end of the
 // program (Terminate) removes it and frees the handle. Null, with the I/O result, when it cannot
-// be made.
+// be made; in safe mode none is made (kAccessDenied).
 BinaryFile* CreateTempFile(const FilePlace* place, int& ioResult);
 // Writes all the bytes, or writes what fits and gives kDiskWriteError.
 int WriteFile(BinaryFile* file, std::string_view bytes);
@@ -207,7 +220,7 @@ bool ResizeMemoryBlock(std::size_t bytes);
 // status, else the DOS error of the start: 2, 3, 5 (a directory, no execute permission), 8, 11
 // (a file that is no program: a text file without "#!"). A SIGTERM or SIGHUP to the viewer while
 // the program runs is passed on to it, which gets 2 seconds to end before it is killed, and then
-// ends the viewer through Terminate(kBreakExitCode).
+// ends the viewer through Terminate(kBreakExitCode). In safe mode nothing is started: 5.
 // The display is lent to the program: before it starts, the terminal is given back as a suspended
 // viewer gives it, and the shown text memory is put on the terminal's normal screen, cleared, with
 // the cursor behind it, so that the program's output follows it. Afterwards keys are read raw

@@ -1,5 +1,5 @@
-// The command line, environment variables, the file and program searches along a directory list
-// and full paths.
+// The command line, environment variables, the file and program searches along a directory list,
+// full paths, and safe mode.
 #include "platform/pc/environment.h"
 
 #include <dirent.h>
@@ -21,6 +21,7 @@ namespace dos {
 std::string programPath;
 std::vector<std::string> params;
 std::optional<std::string> programFolder;
+bool safeMode = false;
 
 namespace {
 
@@ -103,6 +104,7 @@ void InitEnvironment() {
   programPath.clear();
   params.clear();
   programFolder.reset();
+  safeMode = false;
 }
 
 void SetCommandLine(int argc, char** argv) {
@@ -144,6 +146,8 @@ std::string ProgramFolder() {
   if (!programFolder) programFolder = ReadProgramFolder();
   return *programFolder;
 }
+
+bool SafeMode() { return safeMode; }
 
 std::string GetEnv(std::string_view name) {
   for (char** entry = environ; *entry != nullptr; ++entry) {

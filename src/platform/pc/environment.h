@@ -1,4 +1,4 @@
-// State of the command line: the program's name and its parameters.
+// State of the command line: the program's name and its parameters; and safe mode.
 #pragma once
 
 #include <optional>
@@ -11,8 +11,9 @@ namespace dos {
 extern std::string programPath;         // ParamStr(0)
 extern std::vector<std::string> params;  // ParamStr(1..ParamCount())
 extern std::optional<std::string> programFolder;  // ProgramFolder(), read when first asked for
+extern bool safeMode;                             // SafeMode()
 
-void InitEnvironment();  // no program name, no parameters, no program folder
+void InitEnvironment();  // no program name, no parameters, no program folder, no safe mode
 void SetCommandLine(int argc, char** argv);  // keeps the program's name and its parameters
 
 // Names compared as the environment and the file searches compare them: ASCII letters case-blind.

@@ -15,6 +15,7 @@ namespace dos {
 // search's to decide, so such a start finds nothing.
 int Execute(std::string_view programPath, std::string_view arguments) {
   const std::string path(programPath);
+  if (SafeMode()) return kAccessDenied;
   if (path.find('/') == std::string::npos) return kFileNotFound;
   std::vector<std::string> words = platform::child::Words(arguments);
   words.insert(words.begin(), path);

@@ -396,6 +396,10 @@ int GetFileAttr(const FilePlace* place, uint8_t& attr) {
 }
 
 BinaryFile* CreateTempFile(const FilePlace* place, int& ioResult) {
+  if (SafeMode()) {
+    ioResult = kAccessDenied;
+    return nullptr;
+  }
   const int dir = fcntl(place->dir, F_DUPFD_CLOEXEC, 0);
   if (dir < 0) {
     ioResult = ErrorOf(errno);

@@ -42,6 +42,14 @@ bool ParseSwitch(const std::string& text, bool& on) {
   return text.empty() || text == "on" || text == "off";
 }
 
+// 1, 0, or not set; false for anything else. Safe on 1, under sudo unless 0, and always with raised
+// rights.
+bool ParseSafeMode(const std::string& text, bool& safe) {
+  const bool underSudo = !dos::GetEnv("SUDO_UID").empty();
+  safe = host::RaisedRights() || text == "1" || (text.empty() && underSudo);
+  return text.empty() || text == "0" || text == "1";
+}
+
 // The terminal is not yet touched when a setting is refused.
 [[noreturn]] void FailStart(const char* program, const std::string& variable, const std::string& value) {
   std::fprintf(stderr, "%s: %s=\"%s\" is not understood; see the README for its values.\n", program,
@@ -56,6 +64,7 @@ struct Settings {
   std::string printer;
   std::string expandedMemory;
   bool repeat = true;  // REP may be sent
+  bool safe = false;
 };
 
 // Reads every setting and ends the program on one that means nothing, before the terminal is
@@ -73,6 +82,8 @@ Settings ReadSettings(const char* program) {
   if (!ems::Understood(settings.expandedMemory)) FailStart(program, "VIEWER_EMS", settings.expandedMemory);
   const std::string repeat = dos::GetEnv("VIEWER_REPEAT");
   if (!ParseSwitch(repeat, settings.repeat)) FailStart(program, "VIEWER_REPEAT", repeat);
+  const std::string secure = dos::GetEnv("VIEWER_SECURE");
+  if (!ParseSafeMode(secure, settings.safe)) FailStart(program, "VIEWER_SECURE", secure);
   return settings;
 }
 
@@ -95,17 +106,20 @@ bool InitServices(std::string_view adapter, int videoMode) {
   return configured;
 }
 
-void Init(int argc, char** argv) {
+bool DisplayAtHand() { return backend::CanOpen(); }
+
+void Init(int argc, char** argv, Display display) {
   end::Bind(dos::Terminate);  // the back end's ends (Ctrl-C, a signal, a start that fails) end here
   const char* program = argc > 0 ? argv[0] : "viewer";
   Settings settings = ReadSettings(program);
-  display::Take(argc, argv);
+  if (display == Display::kTaken) display::Take(argc, argv);
   if (settings.adapter.empty()) settings.adapter = backend::HasColours() ? "vga" : "mda";
   InitServices(settings.adapter, settings.videoMode);
   dos::ConfigurePrinter(settings.printer);
   ems::Configure(settings.expandedMemory);
   backend::AllowRepeat(settings.repeat);
   dos::SetCommandLine(argc, argv);
+  dos::safeMode = settings.safe;
 }
 
 }  // namespace platform

@@ -1,9 +1,13 @@
-// Standard output around the held display, the chain of exit procedures, and the end of the program.
+// Standard output around the held display, the document's text on it, the chain of exit procedures,
+// and the end of the program.
 #include "platform/pc/program_end.h"
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "platform/backend.h"
@@ -16,6 +20,8 @@ namespace dos {
 std::string keptStandardOutput;
 
 namespace {
+
+constexpr int kTextFailureExitCode = 1;
 
 namespace backend = platform::backend;
 namespace display = platform::display;
@@ -82,6 +88,15 @@ void WriteStandardOutput(std::string_view text) {
   } else {
     Emit(text);
   }
+}
+
+std::string_view TextGlyph(uint8_t code) { return backend::TextGlyph(code); }
+
+void WriteText(std::string_view text) {
+  const int error = backend::WriteText(text);
+  if (error == 0) return;
+  if (error != EPIPE) std::fprintf(stderr, "%s: standard output: %s\n", ProgramName().c_str(), std::strerror(error));
+  Terminate(error == EPIPE ? 0 : kTextFailureExitCode);
 }
 
 // No signal acts from here on: the exit procedures, the undos, the reset of the terminal and the

@@ -1,6 +1,8 @@
 // The real host: the monotonic and the calendar clocks, the end of the process with its signals held
-// back, and programs run as its children.
+// back, programs run as its children, and the rights it was started with.
 #include "platform/host.h"
+
+#include <sys/auxv.h>
 
 #include <chrono>
 #include <csignal>
@@ -26,5 +28,7 @@ void HoldSignals() {
 void Exit(int code) { std::exit(code); }
 
 int RunProgram(const std::string& path, const std::vector<std::string>& words) { return child::Run(path, words); }
+
+bool RaisedRights() { return getauxval(AT_SECURE) != 0; }
 
 }  // namespace platform::host

@@ -3,11 +3,14 @@
 // program that the viewer runs.
 #include "platform/terminal/terminal.h"
 
+#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -75,11 +78,24 @@ bool ReadWindowSize(int& columns, int& rows) {
   std::exit(kStartFailureExitCode);
 }
 
-void RefuseRedirection() {
+// The controlling terminal, opened to read keys from; -1 when the process has none.
+int OpenControllingTerminal() { return open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC); }
+
+// Keys come from standard input, or, where that is not a terminal (`echo | bookview`), from the
+// controlling terminal, which takes its place as pagers do it; a program run from the viewer gets
+// it as its standard input too.
+void TakeTerminalForKeys() {
+  const int tty = isatty(STDOUT_FILENO) && !isatty(STDIN_FILENO) ? OpenControllingTerminal() : -1;
+  if (tty >= 0) {
+    dup2(tty, STDIN_FILENO);
+    close(tty);
+  }
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    RefuseToStart("This viewer needs a terminal: standard input and output must not be redirected.");
+    RefuseToStart("This viewer needs a terminal to show its document on and to read keys from.");
   }
 }
+
+bool glyphsOfLocaleRead = false;  // the text glyphs of the locale's set, before any Open
 
 // The type's own description; for a type that terminfo does not know, the built-in one, which the
 // reader hears of once the terminal is given back.
@@ -305,7 +321,7 @@ void Open(int /*argc*/, char** /*argv*/) {
     terminal::StartInput();
     return;
   }
-  terminal::RefuseRedirection();
+  terminal::TakeTerminalForKeys();
   terminal::ReadDescription();
   terminal::described = true;
   terminal::shellModesKept = tcgetattr(STDIN_FILENO, &terminal::shellModes) == 0;
@@ -362,6 +378,42 @@ void Repaint() {
 void StandardOutput(const char* bytes, int length) {
   terminal::output::Put(std::string_view(bytes, static_cast<size_t>(std::max(length, 0))));
   terminal::SendIfAllowed();
+}
+
+bool CanOpen() {
+  if (!isatty(STDOUT_FILENO)) return false;
+  if (isatty(STDIN_FILENO)) return true;
+  const int tty = terminal::OpenControllingTerminal();
+  if (tty >= 0) close(tty);
+  return tty >= 0;
+}
+
+// The glyphs are those of the terminal once it is described; before, those of the locale's set,
+// which has no line-drawing set.
+std::string_view TextGlyph(uint8_t code) {
+  if (!terminal::described && !terminal::glyphsOfLocaleRead) {
+    terminal::charset::Init(terminal::charset::OfLocale());
+    terminal::glyphsOfLocaleRead = true;
+  }
+  return terminal::charset::TextOf(code);
+}
+
+// SIGPIPE is ignored while the bytes go, so that a reader that has gone gives EPIPE to the write.
+int WriteText(std::string_view bytes) {
+  struct sigaction ignore {}, previous {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &previous);
+  int error = 0;
+  while (!bytes.empty() && error == 0) {
+    const ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<size_t>(written));
+    } else if (written == 0 || errno != EINTR) {
+      error = written == 0 ? EIO : errno;
+    }
+  }
+  sigaction(SIGPIPE, &previous, nullptr);
+  return error;
 }
 
 

@@ -4,7 +4,6 @@
 #include "platform/terminal/terminfo.h"
 
 #include <fcntl.h>
-#include <sys/auxv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +15,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/host.h"
 
 namespace platform::terminfo {
 
@@ -323,11 +324,9 @@ bool LoadFromVariables(std::string_view type) {
 }
 
 // The variables count only when the process runs with its own user's and group's rights, as the
-// library has it: a set-user-ID program is not led to another entry by its caller. The kernel
-// says so at the program's start (AT_SECURE: set-user-ID, set-group-ID or file capabilities).
+// library has it: a set-user-ID program is not led to another entry by its caller.
 bool Search(std::string_view type) {
-  const bool ownRights = getauxval(AT_SECURE) == 0;
-  if (ownRights && LoadFromVariables(type)) return true;
+  if (!host::RaisedRights() && LoadFromVariables(type)) return true;
   return std::ranges::any_of(kCompiledInDirectories,
                              [&](std::string_view directory) { return LoadFrom(directory, type); });
 }
