@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <exception>
 
 #include "platform/pc/child.h"
 
@@ -32,3 +33,13 @@ int RunProgram(const std::string& path, const std::vector<std::string>& words) {
 bool RaisedRights() { return getauxval(AT_SECURE) != 0; }
 
 }  // namespace platform::host
+
+// The C++ library's handler of an exception that nobody catches writes the exception's type by
+// name, through a demangler that is 50 KB of the program. The viewer throws nothing of its own: an
+// exception could come only from the library (memory that cannot be had), and its end aborts as
+// the library's handler does, without the name.
+namespace __gnu_cxx {
+
+void __verbose_terminate_handler() { std::abort(); }
+
+}  // namespace __gnu_cxx
