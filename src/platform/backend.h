@@ -45,6 +45,12 @@ void Present(const Frame& frame);  // shows what changed since the last call
 // The next Present paints the whole display from the frame, whatever the display shows now (such
 // as the output of another process written over it), as after a resize.
 void Repaint();
+// Whether the display reports the mouse's clicks and wheel as keys (keys.h) while it is held; it
+// does not until told, and then keeps its own selection of text.
+void ReportMouse(bool on);
+// Puts the text (UTF-8) on the clipboard of the terminal that shows the display, which may take
+// it or not (nothing tells which); nothing while the display is not held.
+void SendToClipboard(std::string_view text);
 // Waits up to timeoutMs (-1: no limit) for input and turns what arrives into PC keys with
 // keys::Push. Returns false when nothing came.
 bool Poll(int timeoutMs);

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/cp437.h"
+#include "platform/text_memory.h"
 
 namespace keys {
 
@@ -231,6 +232,64 @@ void PushCharacter(char32_t c) {
   if (code > 0 && code != kCtrlBreakChar) Push({uint8_t(code), 0});
 }
 
+// ---- Mouse reports -----------------------------------------------------------------------------
+
+constexpr uint8_t kMouseReportMarker = '<';
+constexpr uint8_t kMousePress = 'M';  // 'm' ends a release
+// The button's bits: Shift, Meta and Ctrl held (which do not matter here), and motion.
+constexpr int kMouseModifierBits = 4 | 8 | 16;
+constexpr int kMouseMotionBit = 32;
+constexpr int kFirstButton = 0;
+constexpr int kWheelUp = 64;
+constexpr int kWheelDown = 65;
+
+// The three numbers of ESC [ < button ; column ; row, each of digits; nothing for any other form.
+std::optional<std::array<int, 3>> ReadMouseNumbers(const uint8_t* begin, const uint8_t* end) {
+  std::array<int, 3> numbers{};
+  size_t index = 0;
+  bool digits = false;
+  for (const uint8_t* p = begin; p < end; ++p) {
+    if (*p >= '0' && *p <= '9') {
+      digits = true;
+      if (numbers[index] < 10000) numbers[index] = numbers[index] * 10 + (*p - '0');
+    } else if (*p == ';' && digits && index + 1 < numbers.size()) {
+      ++index;
+      digits = false;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (!digits || index + 1 != numbers.size()) return std::nullopt;
+  return numbers;
+}
+
+bool OnTextMemory(int column, int row) {
+  return column >= 1 && column <= platform::text_memory::kColumns && row >= 1 &&
+         row <= platform::text_memory::kMaxRows;
+}
+
+void PushWheel(uint8_t scan) {
+  for (int i = 0; i < kWheelLines; ++i) PushExtended(scan);
+}
+
+// ESC [ < button ; column ; row, then M for a press or m for a release.
+void DecodeMouseReport() {
+  if (sequence[sequenceLength - 1] != kMousePress) return;
+  const std::optional<std::array<int, 3>> numbers = ReadMouseNumbers(&sequence[3], &sequence[sequenceLength - 1]);
+  if (!numbers) return;
+  const auto [button, column, row] = *numbers;
+  if (button & kMouseMotionBit) return;
+  switch (button & ~kMouseModifierBits) {
+    case kFirstButton:
+      if (OnTextMemory(column, row)) Push({0, kClick, uint8_t(column), uint8_t(row)});
+      return;
+    case kWheelUp:
+      return PushWheel(kUp);
+    case kWheelDown:
+      return PushWheel(kDown);
+  }
+}
+
 // ---- Reading a finished sequence ---------------------------------------------------------------
 
 Modifier XtermModifier(int parameter) {
@@ -297,6 +356,7 @@ std::optional<Modifier> NumberedKeyModifier(uint8_t final, const Parameters& par
 // ESC [ parameters final.
 void DecodeCsi() {
   const uint8_t final = sequence[sequenceLength - 1];
+  if (sequence[2] == kMouseReportMarker) return DecodeMouseReport();
   if (sequence[2] == '[') {
     if (const ModifiedKey* key = FindLetter(kConsoleKeys, final)) PushExtended((*key)[kPlain]);
     return;

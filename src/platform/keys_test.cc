@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -214,13 +215,73 @@ TEST_F(KeysTest, UnknownSequencesAreSwallowedWhole) {
   ExpectRows({
       {"\x1b[99~x", {Ch('x')}},
       {"\x1b[?1;2cx", {Ch('x')}},      // a device report
-      {"\x1b[<0;10;5Mx", {Ch('x')}},   // a mouse report
       {"\x1b[1;5Xx", {Ch('x')}},
       {"\x1bOXx", {Ch('x')}},
       {"\x1b[[Zx", {Ch('x')}},
       {"\x1b[200~x", {Ch('x')}},
       {"\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16~x", {Ch('x')}},  // longer than any key
   }, Decode);
+}
+
+// A click as its key and its cell: character, scan code, column, row.
+using CellKey = std::array<int, 4>;
+constexpr int kClick = keys::kClick, kUp = keys::kUp, kDown = keys::kDown;
+
+std::vector<CellKey> QueuedWithCells() {
+  std::vector<CellKey> result;
+  keys::PcKey key;
+  while (keys::Pop(key)) result.push_back({key.ch, key.scan, key.column, key.row});
+  return result;
+}
+
+TEST_F(KeysTest, MouseReportsBecomeClicksAndWheelKeys) {
+  const CellKey up{0, kUp, 0, 0}, down{0, kDown, 0, 0};
+  const struct {
+    std::string_view bytes;
+    std::vector<CellKey> keys;
+  } rows[] = {
+      {"\x1b[<0;1;1M", {{0, kClick, 1, 1}}},
+      {"\x1b[<0;80;200M", {{0, kClick, 80, 200}}},  // the last cell of the text memory
+      {"\x1b[<16;12;7M", {{0, kClick, 12, 7}}},     // with Ctrl held
+      {"\x1b[<0;12;7Mx", {{0, kClick, 12, 7}, {'x', 0, 0, 0}}},
+      {"\x1b[<64;40;9M", {up, up, up}},
+      {"\x1b[<65;40;9M", {down, down, down}},
+      {"\x1b[<65;200;300M", {down, down, down}},  // the wheel anywhere on the terminal
+      {"\x1b[<0;12;7m", {}},                      // a release
+      {"\x1b[<1;12;7M", {}},                      // the middle button
+      {"\x1b[<2;12;7M", {}},                      // the right button
+      {"\x1b[<32;12;7M", {}},                     // a move with the first button held
+      {"\x1b[<66;12;7M", {}},                     // the wheel sideways
+      {"\x1b[<128;12;7M", {}},                    // a button beyond the wheel
+      {"\x1b[<0;81;7M", {}},                      // beyond the 80 columns
+      {"\x1b[<0;12;201M", {}},                    // below the text memory
+      {"\x1b[<0;0;7M", {}},
+      {"\x1b[<0;12;0M", {}},
+      {"\x1b[<0;12M", {}},                        // malformed: a number short, one too many, one empty
+      {"\x1b[<0;12;7;1M", {}},
+      {"\x1b[<0;;7M", {}},
+      {"\x1b[<0;12;7Xx", {{'x', 0, 0, 0}}},      // another final byte: swallowed whole
+  };
+  for (const auto& row : rows) {
+    keys::Clear();
+    keys::ResetDecoder();
+    FeedAt(row.bytes, kStart);
+    EXPECT_EQ(keys::PendingTimeout(kStart), -1) << testing::PrintToString(row.bytes);
+    EXPECT_EQ(QueuedWithCells(), row.keys) << "bytes " << testing::PrintToString(row.bytes);
+  }
+}
+
+TEST_F(KeysTest, MouseReportSplitOverReads) {
+  for (const std::size_t cut : {1, 2, 3, 5, 8, 10}) {
+    const std::string_view report = "\x1b[<0;42;17M";
+    keys::ResetDecoder();
+    FeedAt(report.substr(0, cut), kStart);
+    keys::Flush(kStart + 10);
+    EXPECT_TRUE(keys::Empty()) << cut;
+    FeedAt(report.substr(cut), kStart + keys::kEscTimeoutMs - 1);
+    const std::vector<CellKey> click{{0, kClick, 42, 17}};
+    EXPECT_EQ(QueuedWithCells(), click) << "cut after " << cut;
+  }
 }
 
 TEST_F(KeysTest, ControlByteBreaksASequenceOff) {
@@ -291,7 +352,10 @@ TEST_F(KeysTest, BytesFedWithinTheFeedRoomLoseNoKey) {
   const std::string escapes(40, '\x1b');
   const std::string longStart = "\x1b[" + std::string(30, '1');  // an unfinished sequence of 32 bytes
   const std::string paste = std::string(300, 'x') + "\r";
-  for (const std::string& stream : {paste, escapes + paste, longStart + "abc", "\x1b" "b\x1b[A\x1b[1;5" + paste}) {
+  std::string wheel;  // each report gives three keys
+  for (int i = 0; i < 40; ++i) wheel += "\x1b[<65;1;1M";
+  for (const std::string& stream :
+       {paste, escapes + paste, longStart + "abc", "\x1b" "b\x1b[A\x1b[1;5" + paste, wheel + paste}) {
     for (const int held : {0, 200, 250, keys::kQueueCapacity - 1}) {
       keys::Clear();
       keys::ResetDecoder();

@@ -34,6 +34,8 @@ bool displayAtHand = true;
 int64_t textBytesBeforeFailure = -1;  // -1: no failure
 int textFailure = 0;
 bool raisedRights = false;
+bool mouseReported = false;
+std::vector<std::string> clipboardTexts;
 
 // The cell (col, row) from 1 of the memory the display shows; null outside the screen.
 const uint8_t* ShownCell(int col, int row) {
@@ -85,6 +87,8 @@ void Reset(int screenRows, std::string_view adapter, int videoMode) {
   displayAtHand = true;
   textBytesBeforeFailure = -1;
   raisedRights = false;
+  mouseReported = false;
+  clipboardTexts.clear();
   platform::display::Take(0, nullptr);
   keys::RemoveAddedSequences();
   InitPrograms();
@@ -108,6 +112,8 @@ void SetRows(int screenRows) { pendingRows = screenRows; }
 void PushKey(uint8_t ch) { keys::Push({ch, 0}); }
 void PushExtended(uint8_t scan) { keys::Push({0, scan}); }
 
+void PushClick(int col, int row) { keys::Push({0, keys::kClick, uint8_t(col), uint8_t(row)}); }
+
 void PushText(std::string_view text) {
   for (const char ch : text) PushKey(static_cast<uint8_t>(ch));
 }
@@ -127,6 +133,8 @@ void AfterEachFileWrite(std::function<void()> hook) { dos::afterEachWrite = std:
 uint64_t ClockMilliseconds() { return clockMs; }
 std::string StandardOutput() { return capturedOutput; }
 int PresentCount() { return presentCount; }
+bool MouseReported() { return mouseReported; }
+const std::vector<std::string>& ClipboardTexts() { return clipboardTexts; }
 
 uint8_t CharAt(int col, int row) {
   const uint8_t* cell = ShownCell(col, row);
@@ -161,6 +169,8 @@ bool HasColours() { return true; }
 void AllowRepeat(bool) {}  // the headless screen is the text memory itself
 void Present(const Frame&) { ++headless::presentCount; }
 void Repaint() {}  // the headless screen is the text memory itself
+void ReportMouse(bool on) { headless::mouseReported = on; }
+void SendToClipboard(std::string_view text) { headless::clipboardTexts.emplace_back(text); }
 
 // A wait for input (timeout not 0) with an empty key script means the test gave too few keys.
 bool Poll(int timeoutMs) {

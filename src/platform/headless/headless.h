@@ -23,7 +23,8 @@ struct ScriptEnded {};
 // Puts the whole platform back to its start: text memories blank (20h in attribute 07h), cursor at
 // the top left and visible (underline 6..7), console window the whole screen in attribute 07h,
 // heap empty, key script empty, clock at 0, calendar at noon of the default day, standard output
-// empty, no write fault and no file-write hook, the display at hand, no text failure, no raised
+// empty, no write fault and no file-write hook, no mouse reports, nothing on the clipboard, the
+// display at hand, no text failure, no raised
 // rights, no printer (a job under way is ended first), no exit procedure, no open handle, the
 // default expanded memory with no handle, no injected fault (platform/pc/faults.h), the given
 // adapter and video mode
@@ -39,6 +40,7 @@ void SetRows(int rows);
 void PushKey(uint8_t ch);          // an ordinary key
 void PushExtended(uint8_t scan);   // an extended key: 0, then the scan code
 void PushText(std::string_view text);  // ordinary keys, one per character
+void PushClick(int col, int row);      // a click on the cell: the extended key keys::kClick
 int PendingKeys();  // keys not yet read; an extended key counts once, and no more once its 0 is read
 
 // From now on dos::WriteFile puts only this many more bytes on the disk and then fails as on a
@@ -61,6 +63,9 @@ void SetToday(int year, int month, int day);  // noon of that day, local time
 // dos::Terminate gives the display back.
 std::string StandardOutput();
 int PresentCount();                // how often the screen was handed to the display
+bool MouseReported();              // the display was last told to report the mouse (off at Reset)
+// The texts put on the terminal's clipboard since the last Reset, oldest first.
+const std::vector<std::string>& ClipboardTexts();
 
 // The document as text (backend.h): the display can be taken unless a test says it cannot; the text
 // glyphs are UTF-8; standard output takes only this many more bytes of text and then fails with the

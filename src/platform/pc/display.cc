@@ -8,6 +8,7 @@
 namespace platform::display {
 
 bool held = false;
+bool clipboardOn = true;
 std::array<backend::Scroll, backend::kMaxScrolls> scrolls;
 int scrollCount = 0;
 
@@ -35,6 +36,7 @@ void ForgetNotes() {
 }  // namespace
 
 void Init() {
+  clipboardOn = true;
   presented = false;
   lastPresentMs = 0;
   scrollCount = 0;
@@ -112,5 +114,11 @@ void Reclaim() {
 namespace dos {
 
 void RepaintScreen() { platform::backend::Repaint(); }
+
+bool ClipboardOn() { return platform::display::clipboardOn; }
+
+void SendToClipboard(std::string_view text) {
+  if (ClipboardOn()) platform::backend::SendToClipboard(text);
+}
 
 }  // namespace dos

@@ -11,11 +11,12 @@ namespace platform::display {
 inline constexpr int kPresentIntervalMs = 200;  // at most this often from the poll of long work
 
 extern bool held;              // the back end has the display: from Take until GiveBack
+extern bool clipboardOn;       // dos::ClipboardOn(): on until platform::Init reads VIEWER_CLIPBOARD
 // The scrolls of the shown text memory since the last Present, handed to the back end with it.
 extern std::array<backend::Scroll, backend::kMaxScrolls> scrolls;
 extern int scrollCount;
 
-void Init();  // nothing presented yet, no scrolls noted; leaves `held` as it is
+void Init();  // nothing presented yet, no scrolls noted, the clipboard on; leaves `held` as it is
 void Take(int argc, char** argv);  // opens the back end
 void GiveBack();                   // closes the back end; harmless when it is not held
 

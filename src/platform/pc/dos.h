@@ -57,6 +57,13 @@ void WriteText(std::string_view text);
 // before it waits.
 bool KeyAvailable();
 uint8_t ReadKey();
+// The screen cell (columns 1..80, rows from 1) of the last click that ReadKey handed out: the
+// extended key keys::kClick, which terminals report when the mouse is asked for (VIEWER_MOUSE).
+struct Cell {
+  int column = 0;
+  int row = 0;
+};
+Cell ClickedCell();
 // The idle call made on every poll of a key wait: when no key is waiting it hands the screen to the
 // display and sleeps until input arrives, so a loop of Idle and KeyAvailable never spins.
 void Idle();
@@ -67,6 +74,15 @@ void Idle();
 // last one: whatever else was written on the terminal meanwhile disappears. A resize and a stop and
 // continue (Ctrl-Z, fg) repaint so by themselves.
 void RepaintScreen();
+
+// ---- The terminal's clipboard ------------------------------------------------------------------
+// The text (UTF-8) put on the clipboard of the terminal that shows the screen, which may take it or
+// not (nothing tells which). Off when VIEWER_CLIPBOARD is off (platform::Init): then nothing is sent.
+// A copy carries at most kClipboardTextLimit bytes of text: 100,000 bytes once in base64, as much as
+// terminals take in one sequence.
+inline constexpr std::size_t kClipboardTextLimit = 75000;
+bool ClipboardOn();
+void SendToClipboard(std::string_view text);
 
 // ---- Time --------------------------------------------------------------------------------------
 // Hands the screen to the display first; an end asked for meanwhile (a signal, Ctrl-C) ends the

@@ -14,6 +14,7 @@ namespace dos {
 
 std::optional<keys::PcKey> lookahead;
 std::optional<uint8_t> pendingScan;
+Cell clickedCell;
 
 namespace {
 
@@ -53,6 +54,7 @@ void WaitForInput() {
 void InitKeyboard() {
   lookahead.reset();
   pendingScan.reset();
+  clickedCell = Cell{};
   keys::Clear();
   keys::ResetDecoder();
 }
@@ -101,8 +103,11 @@ uint8_t ReadKey() {
   lookahead.reset();
   if (key.ch != 0) return key.ch;
   pendingScan = key.scan;
+  if (key.scan == keys::kClick) clickedCell = {key.column, key.row};
   return 0;
 }
+
+Cell ClickedCell() { return clickedCell; }
 
 // Waits for input when no key is waiting, so that a loop of Idle and KeyAvailable sleeps instead
 // of spinning.

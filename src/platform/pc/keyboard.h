@@ -6,13 +6,15 @@
 #include <optional>
 
 #include "platform/keys.h"
+#include "platform/pc/dos.h"
 
 namespace dos {
 
 extern std::optional<keys::PcKey> lookahead;  // taken by KeyAvailable, handed out by ReadKey
 extern std::optional<uint8_t> pendingScan;    // the scan code that follows a 0 from ReadKey
+extern Cell clickedCell;                      // ClickedCell()
 
-void InitKeyboard();  // nothing held, the key queue and the decoder cleared
+void InitKeyboard();  // nothing held, no click, the key queue and the decoder cleared
 
 // For a wait of the platform's own (a printer that takes no bytes, a spooler that has not ended),
 // looked at between its short sleeps: hands the screen to the display when due (as KeyAvailable

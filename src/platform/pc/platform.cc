@@ -36,9 +36,9 @@ bool ParseMode(const std::string& text, int& mode) {
   return error == std::errc() && stop == end && mode >= 0 && mode <= 255;
 }
 
-// "on", "off", or not set (on); false for anything else.
-bool ParseSwitch(const std::string& text, bool& on) {
-  on = text != "off";
+// "on", "off", or not set (the default); false for anything else.
+bool ParseSwitch(const std::string& text, bool byDefault, bool& on) {
+  on = text.empty() ? byDefault : text == "on";
   return text.empty() || text == "on" || text == "off";
 }
 
@@ -64,6 +64,8 @@ struct Settings {
   std::string printer;
   std::string expandedMemory;
   bool repeat = true;  // REP may be sent
+  bool mouse = false;  // the mouse's clicks and wheel reported
+  bool clipboard = true;
   bool safe = false;
 };
 
@@ -81,7 +83,11 @@ Settings ReadSettings(const char* program) {
   if (!dos::ConfigurePrinter(settings.printer)) FailStart(program, "VIEWER_PRINTER", settings.printer);
   if (!ems::Understood(settings.expandedMemory)) FailStart(program, "VIEWER_EMS", settings.expandedMemory);
   const std::string repeat = dos::GetEnv("VIEWER_REPEAT");
-  if (!ParseSwitch(repeat, settings.repeat)) FailStart(program, "VIEWER_REPEAT", repeat);
+  if (!ParseSwitch(repeat, true, settings.repeat)) FailStart(program, "VIEWER_REPEAT", repeat);
+  const std::string mouse = dos::GetEnv("VIEWER_MOUSE");
+  if (!ParseSwitch(mouse, false, settings.mouse)) FailStart(program, "VIEWER_MOUSE", mouse);
+  const std::string clipboard = dos::GetEnv("VIEWER_CLIPBOARD");
+  if (!ParseSwitch(clipboard, true, settings.clipboard)) FailStart(program, "VIEWER_CLIPBOARD", clipboard);
   const std::string secure = dos::GetEnv("VIEWER_SECURE");
   if (!ParseSafeMode(secure, settings.safe)) FailStart(program, "VIEWER_SECURE", secure);
   return settings;
@@ -112,12 +118,14 @@ void Init(int argc, char** argv, Display display) {
   end::Bind(dos::Terminate);  // the back end's ends (Ctrl-C, a signal, a start that fails) end here
   const char* program = argc > 0 ? argv[0] : "viewer";
   Settings settings = ReadSettings(program);
+  backend::ReportMouse(settings.mouse);
   if (display == Display::kTaken) display::Take(argc, argv);
   if (settings.adapter.empty()) settings.adapter = backend::HasColours() ? "vga" : "mda";
   InitServices(settings.adapter, settings.videoMode);
   dos::ConfigurePrinter(settings.printer);
   ems::Configure(settings.expandedMemory);
   backend::AllowRepeat(settings.repeat);
+  display::clipboardOn = settings.clipboard;
   dos::SetCommandLine(argc, argv);
   dos::safeMode = settings.safe;
 }

@@ -12,12 +12,12 @@ bool DisplayAtHand();
 // The display taken, or left alone for the document written as text to standard output.
 enum class Display { kTaken, kLeft };
 
-// Keeps the command line for dos::ParamCount/ParamStr, reads the adapter, printer, expanded memory
-// and safe-mode settings from the environment, and takes the display (the terminal, or the headless
-// screen of the tests) unless told to leave it. A terminal smaller than 80x24 shows only a notice
-// until it grows. An adapter name, video mode, printer target, amount of expanded memory or safe
-// mode in the environment that means nothing ends the program with a clear message on standard
-// error, before the display is taken. Variable names are matched exactly.
+// Keeps the command line for dos::ParamCount/ParamStr, reads the adapter, printer, expanded memory,
+// safe-mode, mouse and clipboard settings from the environment, and takes the display (the
+// terminal, or the headless screen of the tests) unless told to leave it. A terminal smaller than
+// 80x24 shows only a notice until it grows. A setting in the environment that means nothing ends
+// the program with a clear message on standard error, before the display is taken. Variable names
+// are matched exactly.
 void Init(int argc, char** argv, Display display = Display::kTaken);
 
 // Puts every service at its start state: the BIOS with the given adapter and mode (a negative mode:

@@ -19,6 +19,7 @@
 #include "platform/backend.h"
 #include "platform/end.h"
 #include "platform/terminal/terminal_charset.h"
+#include "platform/terminal/terminal_clipboard.h"
 #include "platform/terminal/terminal_cursor.h"
 #include "platform/terminal/terminal_output.h"
 #include "platform/terminal/terminal_pen.h"
@@ -40,6 +41,10 @@ constexpr std::string_view kEnlargeMessage = "Please enlarge the terminal to 80x
 // its own text selection.
 constexpr std::string_view kAlternateScrollOn = "\x1b[?1007h";
 constexpr std::string_view kAlternateScrollOff = "\x1b[?1007l";
+// DECSET 1000 and 1006, asked for with VIEWER_MOUSE: presses, releases and the wheel reported, in
+// the SGR form; the terminal's own selection then needs Shift held.
+constexpr std::string_view kMouseReportsOn = "\x1b[?1000h\x1b[?1006h";
+constexpr std::string_view kMouseReportsOff = "\x1b[?1006l\x1b[?1000l";
 constexpr std::string_view kBell = "\a";  // BEL rings every terminal's bell
 // What a program run from the viewer may have left set, put as the viewer wants it (DECRST): mouse
 // reporting in all its forms (X10, buttons, motion, the UTF-8, SGR and urxvt encodings), focus
@@ -53,6 +58,7 @@ constexpr std::string_view kReverseScreenOff = "\x1b[?5l";  // DECSCNM reset: th
 constexpr std::string_view kLineEnd = "\r\n";
 
 bool described = false;  // the terminal's description is read (by the first Open)
+bool mouseReported = false;  // ReportMouse: the modes are set whenever the terminal is taken
 bool closeAtExit = false;
 bool enlargeShown = false;  // the terminal is too small and says so
 std::string notes;          // for standard error once the terminal is given back
@@ -177,11 +183,13 @@ void ShowEnlargeMessage() {
   enlargeShown = true;
 }
 
-// The terminal's own modes and screens: the alternate screen, raw modes, wheel as cursor keys.
+// The terminal's own modes and screens: the alternate screen, raw modes, wheel as cursor keys, the
+// mouse's reports when asked for.
 void Take() {
   SetRawModes();
   output::Put(output::kEnterAlternate);
   output::Put(kAlternateScrollOn);
+  if (mouseReported) output::Put(kMouseReportsOn);
   charset::Taken();
   pen::Reset();
   ReadSize();
@@ -264,6 +272,7 @@ void GiveBack() {
   if (!held && !lent) return;
   if (lent) UndoProgramModes();
   charset::LeaveLineDrawing();
+  if (mouseReported) output::Put(kMouseReportsOff);
   output::Put(kAlternateScrollOff);
   output::Put(output::kResetCursorShape);
   output::Put(output::kNormalCursor);
@@ -371,6 +380,19 @@ void Repaint() {
   terminal::pen::Reset();
   terminal::cursor::Init(terminal::cursor::rows, terminal::cursor::columns);
   terminal::render::Invalidate();
+}
+
+void ReportMouse(bool on) {
+  if (terminal::held && on != terminal::mouseReported) {
+    terminal::output::Put(on ? terminal::kMouseReportsOn : terminal::kMouseReportsOff);
+  }
+  terminal::mouseReported = on;
+}
+
+void SendToClipboard(std::string_view text) {
+  if (!terminal::held) return;
+  terminal::output::Put(terminal::clipboard::Sequence(text, terminal::clipboard::RouteOfEnvironment()));
+  terminal::SendIfAllowed();
 }
 
 // Standard output waits while the display is held (the PC services keep it), so it comes here

@@ -8,7 +8,7 @@ namespace platform::terminal {
 extern bool held;  // the viewer has the terminal: alternate screen, raw mode
 
 // The terminal as it was before Open: normal screen, its own modes, cursor shown, alternate
-// scroll mode off. Harmless when not held. The modes are left to the shell when another process
+// scroll mode and the mouse's reports off. Harmless when not held. The modes are left to the shell when another process
 // group has the terminal (a process in the background that changed them would be stopped), and the
 // screen as well when the terminal stops background writers (TOSTOP).
 void GiveBack();
