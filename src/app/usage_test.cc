@@ -147,7 +147,99 @@ INSTANTIATE_TEST_SUITE_P(Words, UnknownOptionTest,
                                          UnknownOption{"NumberAndLetter", {"-5x"}, "-5x"},
                                          UnknownOption{"VersionWithValue", {"--version=2"}, "--version=2"},
                                          UnknownOption{"AfterANumber", {"5", "--bogus"}, "--bogus"},
-                                         UnknownOption{"AfterAQuestion", {"--help", "-q"}, "-q"}),
+                                         UnknownOption{"AfterAQuestion", {"--help", "-q"}, "-q"},
+                                         UnknownOption{"DumpInCapitals", {"--DUMP"}, "--DUMP"},
+                                         UnknownOption{"SectionsMisspelt", {"--sectoins"}, "--sectoins"},
+                                         UnknownOption{"AfterDump", {"--dump", "-q"}, "-q"},
+                                         UnknownOption{"AfterASectionsWord", {"--section", "2", "-q"}, "-q"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The text's options are no questions: they are left for the text, the word after --section too,
+// whatever it is.
+TEST(UsageTest, TheTextsOptionsAreLeftForTheText) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--dump"}, {"--sections"}, {"--section", "2"}, {"--section=Keys"}, {"--section", "-x"}, {"--dump", "5"},
+           {"--section", "--help"}}) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Ask(args), std::nullopt) << testing::PrintToString(args);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << testing::PrintToString(args);
+  }
+}
+
+TEST(UsageTest, ASectionOptionWithoutItsWordIsRefused) {
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Ask({"--dump", "--section"}), 2);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(err.starts_with("bookview: option '--section' needs a section's number or title\nUsage: bookview")) << err;
+}
+
+// The text instead of the viewer: asked for, or where no display can be had, whatever else the
+// command line says.
+TEST(UsageTest, TheTextIsWantedWhenAskedForOrWithoutADisplay) {
+  struct Case {
+    std::vector<std::string> args;
+    bool displayAtHand;
+    bool wanted;
+  };
+  const Case cases[] = {{{}, true, false},          {{"5"}, true, false},          {{}, false, true},
+                        {{"5"}, false, true},       {{"--dump"}, true, true},      {{"--sections"}, true, true},
+                        {{"--section", "x"}, true, true}, {{"--section=-1"}, true, true}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(Ask(c.args), std::nullopt);
+    headless::SetDisplayAtHand(c.displayAtHand);
+    EXPECT_EQ(usage::TextWanted(), c.wanted) << testing::PrintToString(c.args) << " display " << c.displayAtHand;
+  }
+}
+
+struct TextCase {
+  const char* name;
+  std::string source;
+  std::vector<std::string> args;
+  int exitCode;
+  std::string out;
+  std::string err;
+};
+
+void PrintTo(const TextCase& c, std::ostream* out) { *out << c.name; }
+
+class WrittenText : public testing::TestWithParam<TextCase> {};
+
+// What goes to standard output and standard error, and how the program ends.
+TEST_P(WrittenText, IsWhatTheCommandLineAskedFor) {
+  const TextCase& c = GetParam();
+  harness::UsePackage(c.source);
+  headless::Reset();
+  headless::SetArgs(c.args);
+  dos::programPath = "/opt/tools/bookview";
+  testing::internal::CaptureStderr();
+  try {
+    usage::WriteText();
+  } catch (const headless::ProgramEnded& end) {
+    EXPECT_EQ(end.exitCode, c.exitCode);
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), c.err);
+  EXPECT_EQ(headless::StandardOutput(), c.out);
+}
+
+const std::string kTwoSections = "@text\nFirst\n@section One\nA\n@section Two\nB\nC\n";
+const std::string kNoSections = "@text\nA\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, WrittenText,
+    testing::Values(TextCase{"NothingAsked", kTwoSections, {}, 0, "First\nA\nB\nC\n", ""},
+                    TextCase{"Dump", kTwoSections, {"--dump"}, 0, "First\nA\nB\nC\n", ""},
+                    TextCase{"SectionByTitle", kTwoSections, {"--section", "two"}, 0, "B\nC\n", ""},
+                    TextCase{"SectionByNumber", kTwoSections, {"--dump", "--section=1"}, 0, "A\n", ""},
+                    TextCase{"Sections", kTwoSections, {"--sections"}, 0, " 1  One\n 2  Two\n", ""},
+                    TextCase{"SectionsBeforeTheText", kTwoSections, {"--section", "1", "--sections"}, 0,
+                             " 1  One\n 2  Two\n", ""},
+                    TextCase{"UnknownSection", kTwoSections, {"--section", "Three"}, 2, "",
+                             "bookview: no section 'Three'; the sections are:\n 1  One\n 2  Two\n"},
+                    TextCase{"SectionNumberTooHigh", kTwoSections, {"--section=3"}, 2, "",
+                             "bookview: no section '3'; the sections are:\n 1  One\n 2  Two\n"},
+                    TextCase{"NoSectionsToName", kNoSections, {"--section", "1"}, 2, "",
+                             "bookview: no section '1'; this document has no sections\n"},
+                    TextCase{"NoSectionsToList", kNoSections, {"--sections"}, 0, "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
