@@ -13,6 +13,8 @@
 #include "platform/headless/headless.h"
 #include "platform/pc/bios.h"
 #include "platform/pc/dos.h"
+#include "platform/pc/environment.h"
+#include "platform/pc/printer.h"
 #include "toolkit/input.h"
 #include "view/page.h"
 #include "view/schemes.h"
@@ -418,5 +420,49 @@ TEST(MainLoopTest, QEndsTheLoop) {
   mainloop::MainLoop();
   EXPECT_EQ(headless::PendingKeys(), 1);
 }
+
+struct SafeModeCase {
+  const char* name;
+  std::string source;
+  std::string printer;  // VIEWER_PRINTER's value
+  char key;
+  std::string bottomRow;  // how the bottom row begins
+};
+
+void PrintTo(const SafeModeCase& c, std::ostream* out) { *out << c.name; }
+
+class SafeModeTest : public testing::TestWithParam<SafeModeCase> {};
+
+const std::string kMayPrintAndSend = "@print printer+file\n@text\n[X:prog]  Run a program\nText\n";
+const std::string kPrintAndSendOnly = "@print printer+file\n@text\nText\n";
+
+// What each command says in safe mode: nothing is started or written, but a printer device still
+// prints and X without a program line still only redraws.
+TEST_P(SafeModeTest, TurnsOffWhatRunsAProgramOrWritesAFile) {
+  const SafeModeCase& c = GetParam();
+  viewer_testing::StartViewer(c.source);
+  ASSERT_TRUE(dos::ConfigurePrinter(c.printer));
+  dos::safeMode = true;
+  Press({Key{static_cast<uint8_t>(c.key)}});
+  EXPECT_TRUE(headless::RowText(25).starts_with(c.bottomRow)) << headless::RowText(25);
+  EXPECT_TRUE(headless::ExecutedPrograms().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandsAndTargets, SafeModeTest,
+    testing::Values(
+        SafeModeCase{"ProgramLine", kMayPrintAndSend, "", 'X',
+                     "  Programs are turned off in safe mode.  Press any key.  "},
+        SafeModeCase{"NoProgramLine", kPrintAndSendOnly, "", 'X',
+                     " L:    1 100% "},
+        SafeModeCase{"SendToFile", kMayPrintAndSend, "", 'T', "  Files are turned off in safe mode.  Press any key.  "},
+        SafeModeCase{"PrintToAFile", kMayPrintAndSend, "file:/tmp/safe-mode-printout", 'P',
+                     "  Printing to a file or a program is turned off in safe mode.  Press any key.  "},
+        SafeModeCase{"PrintToAProgram", kMayPrintAndSend, "command:lp -o raw", 'P',
+                     "  Printing to a file or a program is turned off in safe mode.  Press any key.  "},
+        SafeModeCase{"PrintToADevice", kMayPrintAndSend, "device:/dev/null", 'P',
+                     " <H>ewlett Packard laser compatible or <E>pson dot matrix compatible ? E "},
+        SafeModeCase{"NoPrinter", kMayPrintAndSend, "", 'P', "  Printer not ready.  Press any key.  "}),
+    [](const testing::TestParamInfo<SafeModeCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
