@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "commands/find_as_you_type.h"
+#include "commands/follow.h"
 #include "commands/help.h"
 #include "commands/info.h"
 #include "commands/launcher.h"
@@ -21,6 +22,7 @@
 #include "platform/pc/dos.h"
 #include "toolkit/input.h"
 #include "toolkit/screen.h"
+#include "view/history.h"
 #include "view/page.h"
 #include "view/question.h"
 #include "view/schemes.h"
@@ -39,6 +41,7 @@ using view_state::LastTopLine;
 using view_state::LastVisibleLine;
 using view_state::PageStep;
 using view_state::UpdateBlock;
+using input::kBackspace;
 using input::kCtrlL;
 using input::kCtrlS;
 using input::kEnter;
@@ -332,6 +335,32 @@ constexpr std::array<Command, 6> kCommandsEndingTheFilter{
     launcher::LauncherMenu,
 };
 
+// The references on the page, and Back. Enter here is Enter that repeats no search.
+constexpr std::array kReferenceCommands{
+    KeyCommand{']', follow::SelectNext},
+    KeyCommand{'[', follow::SelectPrevious},
+    KeyCommand{kEnter, follow::FollowSelected},
+    KeyCommand{kBackspace, follow::GoBack},
+};
+
+// Their keys have no meaning in any table above, nor Q.
+constexpr bool ReferenceKeysAreFree() {
+  const auto in = [](std::span<const KeyCommand> table, uint8_t key) {
+    return std::ranges::find(table, key, &KeyCommand::key) != table.end();
+  };
+  return std::ranges::none_of(kReferenceCommands, [&](const KeyCommand& command) {
+    return command.key == 'Q' || in(kOrdinaryCommands, command.key) || in(kPagerCommands, command.key) ||
+           in(kPagerSearchCommands, command.key);
+  });
+}
+static_assert(ReferenceKeysAreFree(), "a key of the references would change the meaning of a key");
+
+// The jumps that Back returns from: the view that one of them leaves is kept.
+constexpr std::array<Command, 11> kJumps{
+    GoHome, GoEnd, NewSearch, RepeatSearch, RepaintAndRepeatSearch, NextOrPreviousHit, find_as_you_type::FindAsYouType,
+    Menu,   Escape, NextSection, SectionStartOrPrevious,
+};
+
 Command UnderFilter(Command run) {
   if (!line_filter::Filtering()) return run;
   const auto move = std::ranges::find(kMovesUnderFilter, run, &std::pair<Command, Command>::first);
@@ -344,15 +373,18 @@ Command UnderFilter(Command run) {
 bool RunCommand(std::span<const KeyCommand> table, uint8_t key) {
   const auto found = std::ranges::find(table, key, &KeyCommand::key);
   if (found == table.end()) return false;
+  const history::Place left = history::Here();
   UnderFilter(found->run)();
+  if (std::ranges::find(kJumps, found->run) != kJumps.end()) history::RememberIfLeft(left);
   return true;
 }
 
 void RunKey(uint8_t key, bool extended) {
   if (extended) {
     RunCommand(kExtendedCommands, key);
-  } else if (!RunCommand(kOrdinaryCommands, key) && !RunCommand(kPagerCommands, key)) {
-    RunCommand(kPagerSearchCommands, key);
+  } else if (!RunCommand(kOrdinaryCommands, key) && !RunCommand(kPagerCommands, key) &&
+             !RunCommand(kPagerSearchCommands, key)) {
+    RunCommand(kReferenceCommands, key);
   }
 }
 

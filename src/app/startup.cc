@@ -23,6 +23,7 @@
 #include "toolkit/popups.h"
 #include "toolkit/screen.h"
 #include "view/hit_marks.h"
+#include "view/history.h"
 #include "view/page.h"
 #include "view/resize.h"
 #include "view/schemes.h"
@@ -109,6 +110,7 @@ void StartModules() {
   resize::InitResize(page::RedrawView);
   status::InitStatus();
   view_state::InitViewState();
+  history::InitHistory();
   help::InitHelp();
   search::InitSearch();
   find_as_you_type::InitFindAsYouType();

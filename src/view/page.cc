@@ -21,7 +21,15 @@ bool IsMarked(int n) {
 
 decode::RowLook CurrentLook() {
   const schemes::ColourScheme& scheme = schemes::state.scheme;
-  return {scheme.text, scheme.bold, scheme.italic, scheme.underline, schemes::state.markedAttr, view_state::view.sideOffset};
+  return {scheme.text,
+          scheme.bold,
+          scheme.italic,
+          scheme.underline,
+          schemes::state.markedAttr,
+          view_state::view.sideOffset,
+          schemes::state.referenceAttr,
+          schemes::state.selectedAttr,
+          view_state::view.selectedReference};
 }
 
 }  // namespace

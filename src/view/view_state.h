@@ -21,6 +21,7 @@ struct ViewState {
   uint16_t blockLast = 0;
   uint16_t savedTop = 0;  // 0: nothing saved
   uint8_t savedOffset = 0;
+  int16_t selectedReference = -1;  // the reference selected on the page (its index), -1 for none
 };
 
 extern ViewState view;
