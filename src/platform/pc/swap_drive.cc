@@ -19,6 +19,7 @@
 #include "platform/pc/faults.h"
 #include "platform/pc/file_handles.h"
 #include "platform/pc/files.h"
+#include "platform/pc/local_time.h"
 #include "platform/pc/program_end.h"
 
 namespace dos {
@@ -183,9 +184,8 @@ constexpr Moment kLastDosMoment{kLastDosYear, 12, 31, 23, 59, 58};
 
 // DOS's packed date and time of a moment in local time, kept inside the years that they can hold.
 void Pack(std::time_t when, uint16_t& date, uint16_t& time) {
-  std::tm local{};
-  localtime_r(&when, &local);
-  Moment moment{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+  const platform::local_time::Civil local = platform::local_time::Of(when);
+  Moment moment{local.year, local.month, local.day, local.hour, local.minute, local.second};
   if (moment.year < kFirstDosYear) moment = kFirstDosMoment;
   if (moment.year > kLastDosYear) moment = kLastDosMoment;
   date = static_cast<uint16_t>((moment.year - kFirstDosYear) << 9 | moment.month << 5 | moment.day);
@@ -223,10 +223,8 @@ int ChangeDirectory(std::string_view path) {
 }
 
 Date CurrentDate() {
-  const std::time_t now = platform::host::CalendarNow();
-  std::tm local{};
-  localtime_r(&now, &local);
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_wday};
+  const platform::local_time::Civil local = platform::local_time::Of(platform::host::CalendarNow());
+  return {local.year, local.month, local.day, local.weekday};
 }
 
 int FindFirst(std::string_view path, FoundFile& found) {
