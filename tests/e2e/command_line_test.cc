@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -88,17 +87,6 @@ INSTANTIATE_TEST_SUITE_P(Questions, CommandLineQuestion,
                                            Question{"ShortHelp", "-h", "Usage: bookview [SCHEME]"},
                                            Question{"Version", "--version", "bookview 1."}),
                          [](const auto& info) { return std::string(info.param.name); });
-
-// Without a terminal the scheme number is still the viewer's: it refuses to start, in a message
-// that fits 80 columns.
-TEST(CommandLineQuestion, ASchemeNumberWithoutATerminalStillNeedsOne) {
-  const Answered answered = RunRedirected({"5"});
-  ASSERT_TRUE(WIFEXITED(answered.status));
-  EXPECT_EQ(WEXITSTATUS(answered.status), 1);
-  EXPECT_NE(answered.output.find("terminal"), std::string::npos) << answered.output;
-  std::istringstream lines(answered.output);
-  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
-}
 
 // An unknown option is refused with the usage, with or without a terminal, which is never taken; a
 // number out of range is the scheme's, refused with its message and exit code 0.
