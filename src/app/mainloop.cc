@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -26,6 +27,7 @@
 #include "view/page.h"
 #include "view/question.h"
 #include "view/schemes.h"
+#include "view/shown_lines.h"
 #include "view/status.h"
 #include "view/view_state.h"
 #include "view/window.h"
@@ -255,6 +257,25 @@ void ShiftRight8() {
   if (view.sideOffset <= kLastStepOffset) SetSideOffset(view.sideOffset + kWideStep);
 }
 
+// A click on a line of the text window: on a program line the launcher, its bar on that line
+// (under a filter, which the launcher ends, a click on a program line does nothing).
+void ClickOnPage() {
+  const dos::Cell cell = dos::ClickedCell();
+  if (cell.row < 2 || cell.row >= window::BottomRow()) return;
+  const int line = shown_lines::LineOnRow(cell.row);
+  if (line == 0) return;
+  if (!line_filter::Filtering() && launcher::IsProgramLine(line)) launcher::LauncherMenuAt(line);
+}
+
+// A click on a hint of the status rows is the hint's key; any other click stays a click.
+void TakeHintOfClick(uint8_t& key, bool& extended) {
+  const dos::Cell cell = dos::ClickedCell();
+  if (const std::optional<status::HintKey> hint = status::HintAt(cell.column, cell.row)) {
+    key = hint->key;
+    extended = hint->extended;
+  }
+}
+
 
 using Command = void (*)();
 struct KeyCommand {
@@ -272,7 +293,7 @@ constexpr std::array kExtendedCommands{
     KeyCommand{input::kPgUp, PageUp},        KeyCommand{input::kHome, GoHome},
     KeyCommand{input::kCtrlPgUp, GoHome},    KeyCommand{input::kEnd, GoEnd},
     KeyCommand{input::kShiftF3, GoEnd},             KeyCommand{input::kAltC, NextScheme},
-    KeyCommand{input::kF1, help::ShowHelp},
+    KeyCommand{input::kF1, help::ShowHelp},         KeyCommand{input::kClick, ClickOnPage},
 };
 
 // Ordinary keys after upper-casing. Q is not here: it ends the loop.
@@ -394,6 +415,7 @@ void MainLoop() {
   for (;;) {
     uint8_t key = input::ReadUpperKey();
     bool extended = input::state.extendedKey;
+    if (extended && key == input::kClick) TakeHintOfClick(key, extended);
     if (extended && key == input::kF10) {
       key = 'M';
       extended = false;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "app/startup.h"
 #include "commands/search.h"
@@ -18,6 +19,7 @@
 #include "toolkit/input.h"
 #include "view/page.h"
 #include "view/schemes.h"
+#include "view/status.h"
 #include "view/view_state.h"
 #include "viewer_testing.h"
 
@@ -376,6 +378,13 @@ struct PagerCase {
 
 void PrintTo(const PagerCase& c, std::ostream* out) { *out << c.name; }
 
+// The view's top line and every row of the screen.
+std::string Screen() {
+  std::string screen = "topLine " + std::to_string(view.topLine) + "\n";
+  for (int row = 1; row <= 25; ++row) screen += headless::RowText(row) + "\n";
+  return screen;
+}
+
 class PagerKeysTest : public testing::TestWithParam<PagerCase> {
  protected:
   // The screen and the view after the key, from line 40 of 100 with a search text to repeat; a
@@ -390,11 +399,6 @@ class PagerKeysTest : public testing::TestWithParam<PagerCase> {
     const std::string after = Screen();
     EXPECT_NE(after, before) << "the key did nothing";
     return after;
-  }
-  static std::string Screen() {
-    std::string screen = "topLine " + std::to_string(view.topLine) + "\n";
-    for (int row = 1; row <= 25; ++row) screen += headless::RowText(row) + "\n";
-    return screen;
   }
 };
 
@@ -413,6 +417,81 @@ INSTANTIATE_TEST_SUITE_P(
                     PagerCase{"LessThanIsHome", Key{'<'}, Extended(input::kHome)},
                     PagerCase{"GreaterThanIsEnd", Key{'>'}, Extended(input::kEnd)}),
     [](const testing::TestParamInfo<PagerCase>& info) { return std::string(info.param.name); });
+
+struct ClickCase {
+  const char* name;
+  std::string_view word;  // the hint clicked on, in its middle
+  int row;
+  Key standsFor;
+};
+
+void PrintTo(const ClickCase& c, std::ostream* out) { *out << c.name; }
+
+class ClickedHintTest : public testing::TestWithParam<ClickCase> {
+ protected:
+  // From line 40 of a document with sections, printing and a search text to repeat; a command that
+  // waits for more keys is seen as it waits.
+  static void Start() {
+    StartNumbered(100, 25, {{"Alpha", 1}, {"Beta", 30}}, "@title Test\n@print printer+file");
+    view.topLine = 40;
+    status::ShowHelpHint(true);
+    status::DrawStatusLine();
+    page::DrawPage();
+    search::state.searchText = "LINE 9";
+  }
+  static std::string AfterClicking(std::string_view word, int row) {
+    Start();
+    const std::size_t at = headless::RowText(row).rfind(word);
+    EXPECT_NE(at, std::string::npos) << word;
+    headless::PushClick(static_cast<int>(at + word.size() / 2) + 1, row);
+    Press({});
+    return Screen();
+  }
+  static std::string AfterPressing(Key key) {
+    Start();
+    Press({key});
+    return Screen();
+  }
+};
+
+TEST_P(ClickedHintTest, DoesWhatItsKeyDoes) {
+  EXPECT_EQ(AfterClicking(GetParam().word, GetParam().row), AfterPressing(GetParam().standsFor));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hints, ClickedHintTest,
+    testing::Values(ClickCase{"F1", "F1", 1, Extended(input::kF1)}, ClickCase{"Menu", "<M>enu", 1, Key{'M'}},
+                    ClickCase{"Info", "<I>nfo", 1, Key{'I'}}, ClickCase{"Up", "\x18", 25, Extended(input::kUp)},
+                    ClickCase{"Down", "\x19", 25, Extended(input::kDown)},
+                    ClickCase{"PgUp", "PgUp", 25, Extended(input::kPgUp)},
+                    ClickCase{"PgDn", "Dn,", 25, Extended(input::kPgDn)},
+                    ClickCase{"Home", "Hm", 25, Extended(input::kHome)},
+                    ClickCase{"End", "End", 25, Extended(input::kEnd)}, ClickCase{"Find", "<F>ind", 25, Key{'F'}},
+                    ClickCase{"Repeat", "<R>epeat", 25, Key{'R'}}, ClickCase{"Print", "<P>rint", 25, Key{'P'}},
+                    ClickCase{"ToFile", "<T>o file", 25, Key{'T'}}),
+    [](const testing::TestParamInfo<ClickCase>& info) { return std::string(info.param.name); });
+
+TEST(ClickTest, OnQuitEndsTheLoop) {
+  StartNumbered(30);
+  headless::PushClick(static_cast<int>(headless::RowText(25).find("<Q>uit")) + 1, 25);
+  viewer_testing::PushKeys({Key{'B'}});
+  mainloop::MainLoop();
+  EXPECT_EQ(headless::PendingKeys(), 1);
+}
+
+TEST(ClickTest, WhereNoHintAndNoProgramLineIsDoesNothing) {
+  StartNumbered(100);
+  view.topLine = 40;
+  page::DrawPage();
+  status::ShowPosition();
+  const std::string before = Screen();
+  for (const auto& [col, row] : {std::pair{1, 1}, std::pair{16, 25}, std::pair{5, 25}, std::pair{10, 12},
+                                 std::pair{80, 24}, std::pair{40, 26}}) {
+    headless::PushClick(col, row);
+    Press({});
+    EXPECT_EQ(Screen(), before) << "column " << col << ", row " << row;
+  }
+}
 
 TEST(MainLoopTest, QEndsTheLoop) {
   StartNumbered(30);

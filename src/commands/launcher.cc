@@ -75,13 +75,31 @@ void RedrawMenu() {
 int StepForward(int n) { return n >= menu.last ? menu.first : n + 1; }
 int StepBackward(int n) { return n <= menu.first ? menu.last : n - 1; }
 
-// The bar to the next program line in the direction; the line it leaves gets its own colours.
-void Move(int (*step)(int)) {
+// The bar to line n; the line it leaves gets its own colours.
+void Highlight(int n) {
   if (menu.highlighted >= menu.first) page::DrawLine(menu.highlighted, RowOf(menu.highlighted));
-  do {
-    menu.highlighted = step(menu.highlighted);
-  } while (!IsProgramLine(menu.highlighted));
+  menu.highlighted = n;
   DrawBar();
+}
+
+// The bar to the next program line in the direction.
+void Move(int (*step)(int)) {
+  int n = menu.highlighted;
+  do {
+    n = step(n);
+  } while (!IsProgramLine(n));
+  Highlight(n);
+}
+
+// A click on a program line of the window: true on the highlighted one, which it chooses; on
+// another the bar goes there.
+bool ClickChooses() {
+  const dos::Cell cell = dos::ClickedCell();
+  const int n = menu.first + cell.row - RowOf(menu.first);
+  if (cell.row < RowOf(menu.first) || n > menu.last || !IsProgramLine(n)) return false;
+  if (n == menu.highlighted) return true;
+  Highlight(n);
+  return false;
 }
 
 bool EndsMenu(uint8_t key) { return key == kEnter || key == kEsc || key == 'X'; }
@@ -93,15 +111,27 @@ bool Choose() {
     const bool extended = input::state.extendedKey;
     if (extended && (key == input::kUp || key == input::kLeft)) Move(StepBackward);
     if (extended && (key == input::kDown || key == input::kRight)) Move(StepForward);
+    if (extended && key == input::kClick && ClickChooses()) return true;
     if (EndsMenu(key)) return !extended && key != kEsc;
   }
 }
 
-bool PickWithBar() {
+// The bar starts on line n.
+bool PickWithBar(int n) {
   DrawHint();
   menu.highlighted = menu.first - 1;
-  Move(StepForward);
+  Highlight(n);
   return resize::WhileRedrawing(RedrawMenu, Choose);
+}
+
+void TakeTheWindow() {
+  menu.first = view_state::view.topLine;
+  menu.last = menu.first + view_state::PageStep();
+}
+
+void RedrawTheView() {
+  status::DrawStatusLine();
+  page::DrawPage();
 }
 
 int FirstProgramLine() {
@@ -120,18 +150,26 @@ bool IsProgramLine(int n) {
 }
 
 void LauncherMenu() {
-  menu.first = view_state::view.topLine;
-  menu.last = menu.first + view_state::PageStep();
+  TakeTheWindow();
   const int count = CountProgramLines();
   if (count > 0 && dos::SafeMode()) {
     status::ShowMessage(kTurnedOff);
   } else if (count == 1) {
     Run(FirstProgramLine());
-  } else if (count > 1 && PickWithBar()) {
+  } else if (count > 1 && PickWithBar(FirstProgramLine())) {
     Run(menu.highlighted);
   }
-  status::DrawStatusLine();
-  page::DrawPage();
+  RedrawTheView();
+}
+
+void LauncherMenuAt(int n) {
+  TakeTheWindow();
+  if (dos::SafeMode()) {
+    status::ShowMessage(kTurnedOff);
+  } else if (PickWithBar(n)) {
+    Run(menu.highlighted);
+  }
+  RedrawTheView();
 }
 
 }  // namespace launcher

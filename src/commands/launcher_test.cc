@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "harness.h"
 #include "platform/headless/headless.h"
+#include "platform/pc/environment.h"
 #include "program_testing.h"
 #include "toolkit/input.h"
+#include "view/page.h"
 #include "view/view_state.h"
 #include "viewer_testing.h"
 
@@ -124,6 +128,56 @@ TEST_F(LauncherTest, NoProgramLineInTheWindowOnlyRedraws) {
   EXPECT_TRUE(Started().empty());
   EXPECT_EQ(harness::Trimmed(2), "Line 12");
   EXPECT_EQ(headless::RowText(25).substr(0, 4), " L: ");
+}
+
+// Clicks: the first, on a program line of the page, opens the launcher with the bar on it, even
+// when it is the only one in the window; a click on the highlighted line runs it, one on another
+// program line moves the bar, one anywhere else does nothing.
+TEST_F(LauncherTest, AClickOnAProgramLineOpensTheBarOnItAndASecondRunsIt) {
+  headless::PushClick(30, 10);
+  for (const auto& [col, row] : {std::pair{5, 7}, std::pair{5, 25}, std::pair{5, 1}}) headless::PushClick(col, row);
+  Press({});
+  EXPECT_EQ(BarRow(), 10) << "clicks beside the program lines leave the bar";
+  EXPECT_EQ(headless::RowText(25), kHint);
+  EXPECT_TRUE(Started().empty());
+
+  Start();
+  headless::PushClick(30, 10);
+  headless::PushClick(1, 10);
+  Press({Key{' '}});
+  EXPECT_EQ(Started(), std::vector<std::string>{"two"});
+  EXPECT_EQ(headless::RowText(25).substr(0, 4), " L: ") << "the page is back";
+}
+
+TEST_F(LauncherTest, AClickOnAnotherProgramLineMovesTheBar) {
+  headless::PushClick(30, 10);
+  headless::PushClick(80, 6);
+  Press({});
+  EXPECT_EQ(BarRow(), 6);
+  EXPECT_EQ(headless::AttrAt(1, 10), 0x07);
+
+  Start();
+  headless::PushClick(30, 10);
+  headless::PushClick(80, 6);
+  Press({Key{'\r'}, Key{' '}});
+  EXPECT_EQ(Started(), std::vector<std::string>{"one"});
+}
+
+TEST_F(LauncherTest, AClickOnTheOnlyProgramLineOfTheWindowWaitsForASecond) {
+  view_state::view.topLine = 30;  // only "[X:far]", on row 12
+  page::DrawPage();
+  headless::PushClick(3, 12);
+  Press({});
+  EXPECT_EQ(BarRow(), 12);
+  EXPECT_TRUE(Started().empty());
+}
+
+TEST_F(LauncherTest, AClickInSafeModeSaysThatProgramsAreTurnedOff) {
+  dos::safeMode = true;
+  headless::PushClick(30, 10);
+  Press({});
+  EXPECT_TRUE(headless::RowText(25).starts_with("  Programs are turned off in safe mode.")) << headless::RowText(25);
+  EXPECT_TRUE(Started().empty());
 }
 
 TEST(IsProgramLineTest, OnlyTextLinesThatBeginWithTheTag) {

@@ -208,11 +208,27 @@ void DrawTitleBlock() {
   if (count + 2 <= state.layout.top) DrawTitleBlockRow(count + 2, kLowerHalf);
 }
 
-void DrawEntry(int k, screen::Attr attr) {
+// Where the title of section k begins.
+dos::Cell EntryCell(int k) {
   const MenuLayout& layout = state.layout;
   const int column = k <= layout.c1 ? 0 : k <= layout.c2 ? 1 : 2;
   const std::array<int, 3> before{0, layout.c1, layout.c2};
-  screen::WriteText(layout.columnStart[column], layout.top + k - before[column], attr, document::SectionTitle(k));
+  return {layout.columnStart[column], layout.top + k - before[column]};
+}
+
+void DrawEntry(int k, screen::Attr attr) {
+  const dos::Cell cell = EntryCell(k);
+  screen::WriteText(cell.column, cell.row, attr, document::SectionTitle(k));
+}
+
+// The section whose title covers the cell; 0 for none.
+int SectionAt(dos::Cell cell) {
+  for (int k = 1; k <= document::SectionCount(); ++k) {
+    const dos::Cell start = EntryCell(k);
+    const int width = static_cast<int>(document::SectionTitle(k).size());
+    if (cell.row == start.row && cell.column >= start.column && cell.column < start.column + width) return k;
+  }
+  return 0;
 }
 
 void DrawMenu() {
@@ -363,6 +379,15 @@ void MoveHighlight(uint8_t scan) {
   state.selectedSection = uint8_t(move(state.selectedSection));
 }
 
+// A click on a title highlights it; on the highlighted one it accepts, as Enter does.
+Closing Click() {
+  const int k = SectionAt(dos::ClickedCell());
+  if (k == 0) return Closing::kNone;
+  if (k == state.selectedSection) return Closing::kAccepted;
+  state.selectedSection = uint8_t(k);
+  return Closing::kNone;
+}
+
 Closing ActOnOrdinaryKey(uint8_t key) {
   const auto entry = std::ranges::find(kOrdinaryKeys, key, &OrdinaryKey::key);
   return entry == kOrdinaryKeys.end() ? Closing::kNone : entry->run();
@@ -374,7 +399,9 @@ Closing RunKeys() {
     const uint8_t key = input::ReadUpperKey();
     DrawEntry(state.selectedSection, state.colours.normal);
     Closing closing = Closing::kNone;
-    if (input::state.extendedKey) {
+    if (input::state.extendedKey && key == input::kClick) {
+      closing = Click();
+    } else if (input::state.extendedKey) {
       MoveHighlight(key);
     } else {
       closing = ActOnOrdinaryKey(key);

@@ -36,7 +36,8 @@ struct MenuState {
 extern MenuState state;
 
 void InitSectionMenu();  // selectedSection = 1
-// Runs the menu until the reader accepts, cancels or quits (quitting ends the program).
+// Runs the menu until the reader accepts, cancels or quits (quitting ends the program). A click on
+// a title highlights it; a click on the highlighted title accepts it, as Enter does.
 void SectionMenu();
 // The whole menu again at the current screenRows, from the layout on; for a change of the
 // screen's size while the menu shows.

@@ -420,6 +420,43 @@ TEST_F(QuitTest, YesOrQEndTheProgramWithCodeZeroAndTheScreenGivenBack) {
   }
 }
 
+// ---- Clicks ----------------------------------------------------------------------------------------
+
+// Opens the menu again with the clicks (column, row) and then the keys.
+void ReopenWithClicks(const std::vector<std::pair<int, int>>& clicks, const std::vector<Key>& keys = {}) {
+  for (const auto& [col, row] : clicks) headless::PushClick(col, row);
+  ReopenWithKeys(keys);
+}
+
+// Five sections of 12 characters stand in one column from column 35, on rows 12 to 16; twenty in
+// two columns from columns 15 and 55, from row 10.
+TEST(SectionMenuClickTest, AClickOnATitleHighlightsItAndASecondOpensIt) {
+  StartWithKeys(Document(5), {Key{'C'}});
+  ReopenWithClicks({{40, 14}}, {Key{'c'}});
+  EXPECT_EQ(section_menu::state.selectedSection, 3);
+  EXPECT_EQ(view_state::view.topLine, 1) << "one click only highlights";
+
+  for (const auto& [col, row] : {std::pair{35, 14}, std::pair{46, 14}}) {
+    section_menu::state.selectedSection = 1;
+    ReopenWithClicks({{col, row}, {col, row}});
+    EXPECT_EQ(view_state::view.topLine, 9) << "the title's cells from its first to its last, column " << col;
+    view_state::view.topLine = 1;
+  }
+
+  StartWithKeys(Document(20), {Key{'C'}});
+  ReopenWithClicks({{60, 14}}, {Key{kEnter}});
+  EXPECT_EQ(view_state::view.topLine, 57) << "section 15, in the second column";
+}
+
+TEST(SectionMenuClickTest, AClickBesideTheTitlesDoesNothing) {
+  StartWithKeys(Document(5), {Key{'C'}});
+  ReopenWithClicks({});
+  const std::string menu = ScreenImage();
+  ReopenWithClicks({{34, 14}, {47, 14}, {40, 11}, {40, 17}, {40, 25}, {1, 1}});
+  EXPECT_EQ(section_menu::state.selectedSection, 1);
+  EXPECT_EQ(ScreenImage(), menu);
+}
+
 // ---- Closing -------------------------------------------------------------------------------------
 
 TEST(SectionMenuClosingTest, EnterJumpsToTheSectionStartAndRedrawsTheView) {

@@ -10,6 +10,7 @@
 #include "platform/pc/bios.h"
 #include "platform/pc/dos.h"
 #include "toolkit/input.h"
+#include "toolkit/popups.h"
 #include "toolkit/screen.h"
 #include "view/schemes.h"
 #include "view/shown_lines.h"
@@ -45,6 +46,37 @@ constexpr int kPositionColumn = 4;
 constexpr int kNoteColumn = kPositionColumn + kPositionBlanks + 1;
 int noteShowings = 0;
 
+// The hints that a click works, each the word of a piece above, by the row that shows it.
+struct Hint {
+  std::string_view word;
+  HintKey key;
+};
+constexpr std::array kTopRowHints{
+    Hint{"F1", {input::kF1, true}},
+    Hint{"<M>enu", {'M', false}},
+    Hint{"<I>nfo", {'I', false}},
+    Hint{"<H>elp", {'H', false}},
+};
+constexpr std::array kBottomRowHints{
+    Hint{"\x18", {input::kUp, true}},   Hint{"\x19", {input::kDown, true}}, Hint{"PgUp", {input::kPgUp, true}},
+    Hint{"Dn", {input::kPgDn, true}},    Hint{"Hm", {input::kHome, true}},  Hint{"End", {input::kEnd, true}},
+    Hint{"<F>ind", {'F', false}},        Hint{"<R>epeat", {'R', false}},    Hint{"<P>rint", {'P', false}},
+    Hint{"<T>o file", {'T', false}},     Hint{"<Q>uit", {'Q', false}},
+};
+
+constexpr bool WordsArePieces() {
+  const auto inTop = [](const Hint& hint) {
+    return kHelpHint.find(hint.word) != kHelpHint.npos || kMenuHint.find(hint.word) != kMenuHint.npos ||
+           kInfoHint.find(hint.word) != kInfoHint.npos || kHintsWithoutSections.find(hint.word) != kHintsWithoutSections.npos;
+  };
+  const auto inBottom = [](const Hint& hint) {
+    return kArrows.find(hint.word) != kArrows.npos || kMovementHints.find(hint.word) != kMovementHints.npos ||
+           kPrintHints[2].find(hint.word) != kPrintHints[2].npos || kQuitHint.find(hint.word) != kQuitHint.npos;
+  };
+  return std::ranges::all_of(kTopRowHints, inTop) && std::ranges::all_of(kBottomRowHints, inBottom);
+}
+static_assert(WordsArePieces(), "a hint that a click works is not on the status rows");
+
 constexpr int kNameAreaEndWithHelp = 60;
 constexpr int kNameAreaEndWithoutHelp = 65;
 
@@ -66,18 +98,44 @@ std::string PrintPart() {
   return part;
 }
 
-void DrawTopRow() {
+std::string TopRow() {
   const std::string hints = TopRowHints();
   std::string row(document::HeaderString(document::offset::title));
   row.resize(kColumns - hints.size(), ' ');
-  row += hints;
-  screen::WriteText(1, 1, schemes::state.scheme.statusBar, row);
+  return row + hints;
 }
 
-void DrawBottomRow() {
+std::string BottomRow() {
   std::string row(kLineLabel);
   row.append(kPositionBlanks, ' ').append(kArrows).append(kMovementHints).append(PrintPart()).append(kQuitHint);
-  screen::WriteCentred(1, kColumns, window::BottomRow(), schemes::state.scheme.statusBar, row);
+  return row;
+}
+
+void DrawTopRow() { screen::WriteText(1, 1, schemes::state.scheme.statusBar, TopRow()); }
+
+void DrawBottomRow() {
+  screen::WriteCentred(1, kColumns, window::BottomRow(), schemes::state.scheme.statusBar, BottomRow());
+}
+
+// The screen shows the word from column col of the row.
+bool Shows(int col, int row, std::string_view word) {
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    if (popups::CharAt(col + static_cast<int>(i), row) != static_cast<uint8_t>(word[i])) return false;
+  }
+  return true;
+}
+
+// The hint of the table under column col of the row as drawn (the hints stand at its end), when
+// the screen still shows it there.
+template <typename Hints>
+std::optional<HintKey> HintUnder(const Hints& hints, std::string_view drawn, std::size_t hintsFrom, int col, int row) {
+  for (const Hint& hint : hints) {
+    const std::size_t at = drawn.find(hint.word, hintsFrom);
+    if (at == drawn.npos) continue;
+    const int first = static_cast<int>(at) + 1;
+    if (col >= first && col < first + static_cast<int>(hint.word.size()) && Shows(first, row, hint.word)) return hint.key;
+  }
+  return std::nullopt;
 }
 
 // Percentage of the document up to the given line, rounded half away from zero. An empty
@@ -150,6 +208,15 @@ void ShowSectionName(int k) {
   std::string text(kSectionMark);
   text += name;
   screen::WriteCentred(areaStart, areaEnd, 1, schemes::state.scheme.statusBar, text);
+}
+
+std::optional<HintKey> HintAt(int col, int row) {
+  if (row == 1) {
+    const std::string drawn = TopRow();
+    return HintUnder(kTopRowHints, drawn, kColumns - TopRowHints().size(), col, row);
+  }
+  if (row == window::BottomRow()) return HintUnder(kBottomRowHints, BottomRow(), kLineLabel.size(), col, row);
+  return std::nullopt;
 }
 
 void ShowNote(std::string_view text) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace status {
@@ -16,6 +17,14 @@ void DrawStatusLine();
 // the section name on the top row.
 void ShowPosition();
 void ShowSectionName(int k);
+// The key of the hint of the status rows that shows on the cell (row 1 or the bottom row): F1,
+// <M>enu, <I>nfo, <H>elp, the arrows, PgUp, Dn, Hm, End, <F>ind, <R>epeat, <P>rint, <T>o file and
+// <Q>uit; nothing where no hint shows, as where a note or a filter covers the row.
+struct HintKey {
+  uint8_t key;
+  bool extended;
+};
+std::optional<HintKey> HintAt(int col, int row);
 // The text on the bottom row in messageAttr with ".  Press any key.  ", a key wait, then the
 // status rows again.
 void ShowMessage(std::string_view text);

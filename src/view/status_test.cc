@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/startup.h"
 #include "harness.h"
@@ -158,6 +160,72 @@ TEST(MessageTest, ShortMessageLeavesTheRestOfTheRow) {
   EXPECT_THROW(status::ShowMessage("Oops"), headless::ScriptEnded);
   EXPECT_EQ(Columns(25, 1, 25), "  Oops.  Press any key.  ");
   EXPECT_EQ(Columns(25, 73, 8), " <Q>uit ");
+}
+
+// The hints of the status rows by the cells a click is on: every cell of a hint's word, and no
+// cell beside it.
+class HintAtTest : public testing::Test {
+ protected:
+  // A document with sections, printing and a file, help found; the title holds words of hints.
+  void SetUp() override {
+    StartNumbered(60, 25, {{"Alpha", 1}, {"Beta", 30}}, "@title F1 <M>enu End\n@print printer+file");
+    status::ShowHelpHint(true);
+    status::DrawStatusLine();
+  }
+  // The word's first column on the row, from the given column on.
+  static int ColumnOf(std::string_view word, int row, int from = 1) {
+    return static_cast<int>(headless::RowText(row).find(word, from - 1)) + 1;
+  }
+  static std::optional<status::HintKey> At(int col, int row) { return status::HintAt(col, row); }
+};
+
+TEST_F(HintAtTest, EveryCellOfAHintGivesItsKey) {
+  const struct {
+    std::string_view word;
+    int row;
+    uint8_t key;
+    bool extended;
+  } cases[] = {
+      {"F1", 1, input::kF1, true},         {"<M>enu", 1, 'M', false},      {"<I>nfo", 1, 'I', false},
+      {"\x18", 25, input::kUp, true},      {"\x19", 25, input::kDown, true}, {"PgUp", 25, input::kPgUp, true},
+      {"Dn", 25, input::kPgDn, true},       {"Hm", 25, input::kHome, true},   {"End", 25, input::kEnd, true},
+      {"<F>ind", 25, 'F', false},           {"<R>epeat", 25, 'R', false},     {"<P>rint", 25, 'P', false},
+      {"<T>o file", 25, 'T', false},        {"<Q>uit", 25, 'Q', false},
+  };
+  for (const auto& c : cases) {
+    const int first = ColumnOf(c.word, c.row, c.row == 1 ? 60 : 1);
+    ASSERT_GT(first, 0) << c.word;
+    for (int col = first; col < first + static_cast<int>(c.word.size()); ++col) {
+      const std::optional<status::HintKey> hint = At(col, c.row);
+      ASSERT_TRUE(hint) << c.word << " at column " << col;
+      EXPECT_EQ(hint->key, c.key) << c.word;
+      EXPECT_EQ(hint->extended, c.extended) << c.word;
+    }
+    EXPECT_FALSE(At(first - 1, c.row).has_value() && At(first - 1, c.row)->key == c.key) << "before " << c.word;
+  }
+}
+
+TEST_F(HintAtTest, NoHintWhereNoneShows) {
+  for (const int col : {1, 3, 7, 14, 16}) EXPECT_FALSE(At(col, 25)) << "bottom row, column " << col;  // " L:", the position, "/"
+  for (const int col : {ColumnOf("F1", 1), ColumnOf("<M>enu", 1), ColumnOf("End", 1), 80}) {
+    EXPECT_FALSE(At(col, 1)) << "top row, column " << col;  // the title's words, the blank at the end
+  }
+  EXPECT_FALSE(At(10, 12)) << "the text window";
+  const int pgUp = ColumnOf("PgUp", 25), quit = ColumnOf("<Q>uit", 25);
+  status::ShowNote("A note over the hints");
+  EXPECT_FALSE(At(pgUp, 25)) << "under the note";
+  EXPECT_FALSE(At(quit, 25)) << "under the blanks behind the note";
+}
+
+TEST(HintAtWithoutSections, HelpAndInfoOnTheTopRow) {
+  StartNumbered(60, 25, {}, "@title Doc");
+  const std::string top = headless::RowText(1);
+  const int help = static_cast<int>(top.find("<H>elp")) + 1, info = static_cast<int>(top.find("<I>nfo")) + 1;
+  ASSERT_TRUE(status::HintAt(help + 5, 1));
+  EXPECT_EQ(status::HintAt(help + 5, 1)->key, 'H');
+  ASSERT_TRUE(status::HintAt(info, 1));
+  EXPECT_EQ(status::HintAt(info, 1)->key, 'I');
+  EXPECT_FALSE(status::HintAt(static_cast<int>(top.find("<P>rint")) + 1, 25)) << "no print hint without printing";
 }
 
 TEST(WriteServicesTest, WriteCentredCentresOrStartsAtTheLeft) {
