@@ -35,7 +35,8 @@ extern PrintState state;
 void InitPrint();  // altLineDrawing N, continueAnswer Y
 
 // Asks for the printer, the range, the page length and the two questions of the job, then prints
-// the range's output lines. Says "Printer not ready" when the port is not. Ends with the status
+// the range's output lines. Says "Printer not ready" when the port is not, and in safe mode, with
+// a file or a program as the printer, that printing to them is turned off. Ends with the status
 // rows redrawn and the job handed to the printer.
 void PrintText();
 
