@@ -61,7 +61,7 @@ struct KeyPress {
 };
 
 // One measured key: pressed `run` times in a row after the reset key (not measured), again and
-// again until `presses` have been measured.
+// again until `presses` have been measured; the opening keys are typed once before the first.
 struct Drill {
   std::string name;
   KeyPress press;
@@ -69,6 +69,7 @@ struct Drill {
   int run;
   int presses;
   bool bookviewOnly;
+  std::string opening = "";
 };
 
 struct Figures {
@@ -364,6 +365,10 @@ void BM_Key(benchmark::State& state, const Program& p, const Setting& setting, c
     AwaitResponse(t);
   }
   if (!e2e::WaitForText(t, p.pageText)) return Fail(state, t, "no first page");
+  if (!d.opening.empty()) {
+    e2e::Send(t, d.opening);
+    AwaitResponse(t);
+  }
   Figures f;
   int inRun = 0;
   for (auto _ : state) {
@@ -407,6 +412,10 @@ std::vector<Drill> Drills(const Setting& setting) {
       {"Home", home, end, 1, 20, false},
       {"End", end, home, 1, 20, false},
       {"Alt-C", {VTERM_KEY_NONE, 'c', VTERM_MOD_ALT}, std::nullopt, 19, 38, true},
+      // A character typed at the prompt of the search as you type and of the filter, each time
+      // after the Backspace that took the last one away.
+      {"/ typed character", {VTERM_KEY_NONE, 's'}, KeyPress{VTERM_KEY_BACKSPACE}, 1, 20, true, "/"},
+      {"& typed character", {VTERM_KEY_NONE, 'e'}, KeyPress{VTERM_KEY_BACKSPACE}, 1, 20, true, "&"},
   };
 }
 
