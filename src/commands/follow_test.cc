@@ -10,7 +10,9 @@
 #include "document/references.h"
 #include "harness.h"
 #include "platform/headless/headless.h"
+#include "platform/pc/display.h"
 #include "toolkit/input.h"
+#include "view/page.h"
 #include "view/history.h"
 #include "view/schemes.h"
 #include "view/view_state.h"
@@ -125,6 +127,17 @@ TEST_F(FollowTest, TheSelectedReferenceShowsInItsOwnAttributeAndTellsWhereItLead
   view.topLine = 50;
   Press({kNext});
   EXPECT_NE(harness::Trimmed(25).find("https://example.org/docs"), std::string::npos) << harness::Trimmed(25);
+}
+
+// The page marks a link's cells for a terminal that opens it; a pop-up over them hides the mark.
+TEST_F(FollowTest, ALinksCellsOnThePageAreMarkedForTheTerminal) {
+  view.topLine = 50;
+  page::DrawPage();
+  const platform::backend::Frame frame = platform::display::CurrentFrame();
+  ASSERT_EQ(frame.linkCount, 1);
+  EXPECT_EQ(frame.links[0], (platform::backend::LinkMark{11, 4, 14, "https://example.org/docs"}));
+  Press({{'I'}});  // the information pop-up stands over it while it waits for a key
+  EXPECT_EQ(platform::display::CurrentFrame().linkCount, 0);
 }
 
 TEST_F(FollowTest, EnterFollowsToTheSectionsStartAndBackReturnsToTheExactView) {

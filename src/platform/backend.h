@@ -18,6 +18,16 @@ struct Scroll {
 };
 inline constexpr int kMaxScrolls = 16;
 
+// Cells of a row that show a link to an address outside the document: a display that knows
+// hyperlinks lets the reader open the address from them.
+struct LinkMark {
+  int row;     // from 0
+  int column;  // from 0
+  int count;
+  std::string_view address;  // printable ASCII; the same address is the same characters' place
+  bool operator==(const LinkMark&) const = default;
+};
+
 struct Frame {
   const uint8_t* cells;    // text memory of the current mode
   int rows;
@@ -32,6 +42,9 @@ struct Frame {
   const Scroll* scrolls;
   int scrollCount;
   bool bell;  // the console was sent a bell since the last Present
+  // The links on the cells, none overlapping another (a back end may leave them aside).
+  const LinkMark* links = nullptr;
+  int linkCount = 0;
 };
 
 void Open(int argc, char** argv);

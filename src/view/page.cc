@@ -2,6 +2,8 @@
 #include "view/page.h"
 
 #include "document/decode.h"
+#include "document/references.h"
+#include "platform/pc/dos.h"
 #include "toolkit/screen.h"
 #include "view/hit_marks.h"
 #include "view/schemes.h"
@@ -32,13 +34,25 @@ decode::RowLook CurrentLook() {
           view_state::view.selectedReference};
 }
 
+// The cells of the row's links marked, for a terminal that lets the reader open them.
+void MarkLinks(const decode::RowReferences& shown, int r) {
+  for (int i = 0; i < shown.count; ++i) {
+    const decode::ShownReference& at = shown.items[i];
+    const references::Reference reference = references::At(at.index);
+    if (reference.kind != document::ReferenceKind::kLink) continue;
+    dos::MarkLink(at.firstCol, r, at.lastCol - at.firstCol + 1, references::Address(reference));
+  }
+}
+
 }  // namespace
 
 void DrawLine(int n, int r) {
   decode::RowCells cells;
-  decode::DecodeRow(n, CurrentLook(), IsMarked(n), cells);
+  decode::RowReferences shown;
+  decode::DecodeRow(n, CurrentLook(), IsMarked(n), cells, &shown);
   hit_marks::MarkHits(n, cells);
   screen::WriteCells(1, r, cells.data(), bios::kColumns);
+  MarkLinks(shown, r);
 }
 
 void DrawPage() {

@@ -4,6 +4,7 @@
 #include "platform/host.h"
 #include "platform/pc/bios.h"
 #include "platform/pc/dos.h"
+#include "platform/pc/link_marks.h"
 
 namespace platform::display {
 
@@ -41,6 +42,7 @@ void Init() {
   lastPresentMs = 0;
   scrollCount = 0;
   bellPending = false;
+  link_marks::Init();
 }
 
 void Take(int argc, char** argv) {
@@ -54,6 +56,7 @@ void GiveBack() {
 }
 
 void NoteScroll(int top, int bottom, int lines, uint8_t fill) {
+  link_marks::FollowScroll(top, bottom, lines);
   backend::Scroll* last = scrollCount > 0 ? &scrolls[scrollCount - 1] : nullptr;
   if (last != nullptr && last->top == top && last->bottom == bottom && last->fill == fill &&
       (last->lines > 0) == (lines > 0)) {
@@ -68,6 +71,7 @@ void NoteBell() { bellPending = true; }
 backend::Frame CurrentFrame() {
   const bool mono = bios::VideoMode() == bios::kMonoTextMode;
   const bios::CursorState cursor = bios::ReadCursor();
+  const std::span<const backend::LinkMark> links = link_marks::Holding(bios::ShownTextMemory(), bios::ScreenRows());
   return {bios::ShownTextMemory(),
           bios::ScreenRows(),
           cursor.row,
@@ -78,7 +82,9 @@ backend::Frame CurrentFrame() {
           mono,
           scrolls.data(),
           scrollCount,
-          bellPending};
+          bellPending,
+          links.data(),
+          static_cast<int>(links.size())};
 }
 
 void Present() {

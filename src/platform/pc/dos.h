@@ -75,6 +75,12 @@ void Idle();
 // continue (Ctrl-Z, fg) repaint so by themselves.
 void RepaintScreen();
 
+// ---- Links on the screen ---------------------------------------------------------------------------
+// The cells from (col, row), `count` of them in the row, show a link to the address (printable
+// ASCII, kept where it is for the run): a terminal that knows hyperlinks lets the reader open it
+// there, for as long as the cells show what they show now. Marks on the same cells before go.
+void MarkLink(int col, int row, int count, std::string_view address);
+
 // ---- The terminal's clipboard ------------------------------------------------------------------
 // The text (UTF-8) put on the clipboard of the terminal that shows the screen, which may take it or
 // not (nothing tells which). Off when VIEWER_CLIPBOARD is off (platform::Init): then nothing is sent.

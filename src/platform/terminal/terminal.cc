@@ -300,6 +300,15 @@ bool InForeground() {
 
 bool TooSmall() { return cursor::columns < kMinColumns || cursor::rows < kMinRows; }
 
+bool HyperlinksShown() {
+  const char* setting = std::getenv("VIEWER_LINKS");
+  if (setting != nullptr && std::string_view(setting) == "on") return true;
+  if (setting != nullptr && std::string_view(setting) == "off") return false;
+  const char* type = std::getenv("TERM");
+  const bool linuxConsole = type != nullptr && std::string_view(type).starts_with("linux");
+  return !linuxConsole && PaletteFor(output::caps.colours) != Palette::kNone;
+}
+
 void LeaveTooSmall() {
   notes += std::string(kEnlargeMessage) + "; this one has " + std::to_string(cursor::columns) + "x" +
            std::to_string(cursor::rows) + ".\n";
@@ -337,7 +346,7 @@ void Open(int /*argc*/, char** /*argv*/) {
   terminal::output::Init();
   terminal::charset::Init(terminal::charset::OfLocale());
   terminal::pen::Init();
-  terminal::render::Init(terminal::OfferedPalette());
+  terminal::render::Init(terminal::OfferedPalette(), terminal::HyperlinksShown());
   terminal::Take();
   terminal::StartInput();
   if (!terminal::closeAtExit) {

@@ -20,6 +20,7 @@ std::array<bool, text_memory::kMaxRows> stale;
 Palette palette = Palette::kNone;
 CursorShape cursorShape = CursorShape::kUnknown;
 bool blinking = false;
+bool hyperlinks = false;
 
 namespace {
 
@@ -38,6 +39,23 @@ constexpr uint8_t kBit7 = 0x80;
 constexpr int kOwnColour = -1;
 constexpr int kSteadyBlock = 2;  // DECSCUSR's shapes
 constexpr int kSteadyUnderline = 4;
+
+// ---- Hyperlinks ----
+// The address that each cell's hyperlink opens, on the terminal and in the frame, known by where
+// its characters are (nullptr: no hyperlink). A cell written takes the hyperlink open then, an
+// erased one none; the cells that differ from the frame's are written again, each run of one
+// address between OSC 8's opening and its closing.
+using CellLinks = std::array<const char*, kColumns * text_memory::kMaxRows>;
+CellLinks shownLinks{};
+CellLinks wantedLinks{};
+const char* openLink = nullptr;  // the hyperlink open while cells are written
+constexpr std::string_view kLinkStart = "\x1b]8;;";
+constexpr std::string_view kLinkEnd = "\x1b\\";
+
+void ForgetLinks(int row, int from, int to) {
+  std::fill(shownLinks.begin() + row * kColumns + from, shownLinks.begin() + row * kColumns + to, nullptr);
+}
+void ForgetLinksOfRows(int first, int count) { std::fill_n(shownLinks.begin() + first * kColumns, count * kColumns, nullptr); }
 
 // The style of every attribute under the frame's reading of it.
 std::array<CellStyle, 256> styles;
@@ -190,6 +208,7 @@ void WriteCells(int from, int to, const uint8_t* want) {
     }
     if (column == from || want[column * 2 + 1] != want[column * 2 - 1]) pen::Set(style);  // else set already
     PutRunBefore(charset::Of(glyph), end - column, end);
+    std::fill(shownLinks.begin() + cursor::row * kColumns + column, shownLinks.begin() + cursor::row * kColumns + end, openLink);
     cursor::Wrote(end - column);
     column = end;
   }
@@ -244,6 +263,7 @@ void PutTailErase(int row, const TailErase& erase, const uint8_t* want) {
   const CellStyle& blank = StyleAt(want, column);
   if (!pen::known || !LeavesSameBlanks(pen::current, blank)) pen::Set(blank);
   output::Put(EraseBytes(erase, column).View());
+  ForgetLinks(row, column, kColumns);
 }
 
 void RenderRow(int row, const uint8_t* want) {
@@ -253,9 +273,17 @@ void RenderRow(int row, const uint8_t* want) {
   bool any = false;
   for (int column = 0; column < kColumns; ++column) {
     changed[column] = stale[row] || std::memcmp(want + column * 2, had + column * 2, 2) != 0;
+    if (hyperlinks && changed[column] && wantedLinks[row * kColumns + column] != nullptr) {
+      changed[column] = false;  // written once, by the pass of the hyperlinks
+      shownLinks[row * kColumns + column] = nullptr;
+    }
     any = any || changed[column];
   }
-  if (!any) return;
+  if (!any) {
+    std::memcpy(had, want, cursor::WouldScroll(row, kColumns - 1) ? kRowBytes - 2 : kRowBytes);
+    stale[row] = false;
+    return;
+  }
   const TailErase erase = ChooseTailErase(want, changed);
   const int eraseFrom = erase.from;
   const bool skipLast = eraseFrom == kColumns && cursor::WouldScroll(row, kColumns - 1);
@@ -283,11 +311,14 @@ void MoveRows(int top, int bottom, int lines) {
   const int to = lines > 0 ? top : top - lines;
   std::memmove(shown.data() + to * kRowBytes, shown.data() + from * kRowBytes, static_cast<size_t>(count) * kRowBytes);
   std::memmove(stale.data() + to, stale.data() + from, static_cast<size_t>(count));
+  std::memmove(shownLinks.data() + to * kColumns, shownLinks.data() + from * kColumns,
+               static_cast<size_t>(count) * kColumns * sizeof(const char*));
 }
 
 // The rows that came free: blank in the fill attribute when the terminal erased them so, else
 // not known.
 void MarkFreedRows(int first, int count, uint8_t fill, bool known) {
+  ForgetLinksOfRows(first, count);
   for (int row = first; row < first + count; ++row) {
     stale[row] = !known;
     for (int column = 0; column < kColumns; ++column) {
@@ -503,6 +534,7 @@ bool ClearIsShorter(const uint8_t* cells, int rows, const CellStyle& blank) {
 void PutClear(const CellStyle& style) {
   pen::Set(style);
   output::Put(output::kClearScreen);
+  shownLinks.fill(nullptr);
   cursor::row = 0;
   cursor::column = 0;
 }
@@ -537,6 +569,7 @@ void EraseBottomRows(const uint8_t* cells, int rows) {
   cursor::MoveTo(first, 0);
   pen::Set(blank);
   output::Put(output::kClearToScreenEnd);
+  ForgetLinksOfRows(first, rows - first);
   std::memcpy(shown.data() + first * kRowBytes, cells + first * kRowBytes, static_cast<size_t>(rows - first) * kRowBytes);
   std::fill(stale.begin() + first, stale.begin() + rows, false);
 }
@@ -554,6 +587,7 @@ void KeepReading(const backend::Frame& frame, int rows) {
 // where the rows do not cover it.
 bool StartOver(const backend::Frame& frame, int rows) {
   std::fill(stale.begin(), stale.end(), true);
+  shownLinks.fill(nullptr);
   KeepReading(frame, rows);
   cursor::SetWholeRegion();
   return cursor::columns > kColumns || cursor::rows > rows;
@@ -570,14 +604,71 @@ void EraseWhatIsBlank(const uint8_t* cells, int rows, bool mustClear) {
   EraseBottomRows(cells, rows);
 }
 
+// The frame's links on its first `rows` rows, cell by cell.
+void WantLinks(const backend::Frame& frame, int rows) {
+  std::fill_n(wantedLinks.begin(), rows * kColumns, nullptr);
+  for (int i = 0; i < frame.linkCount; ++i) {
+    const backend::LinkMark& link = frame.links[i];
+    if (link.row < 0 || link.row >= rows || link.column < 0 || link.count <= 0) continue;
+    const int end = std::min(link.column + link.count, kColumns);
+    std::fill(wantedLinks.begin() + link.row * kColumns + link.column, wantedLinks.begin() + link.row * kColumns + end,
+              link.address.data());
+  }
+}
+
+// The address of a hyperlink by its characters' place, from the frame's links.
+std::string_view AddressOf(const backend::Frame& frame, const char* place) {
+  for (int i = 0; i < frame.linkCount; ++i) {
+    if (frame.links[i].address.data() == place) return frame.links[i].address;
+  }
+  return {};
+}
+
+// The cells of the row whose hyperlink differs from the frame's written again: each run of one
+// address between the opening and the closing of OSC 8, the others without. The last cell of
+// the screen is left as it is where writing it would scroll.
+void RenderLinks(const backend::Frame& frame, int row) {
+  const char* const* wanted = wantedLinks.data() + row * kColumns;
+  const char* const* had = shownLinks.data() + row * kColumns;
+  const uint8_t* want = frame.cells + row * kRowBytes;
+  const int end = cursor::WouldScroll(row, kColumns - 1) ? kColumns - 1 : kColumns;
+  for (int column = 0; column < end;) {
+    if (wanted[column] == had[column]) {
+      ++column;
+      continue;
+    }
+    // One run to the last cell of the address that differs: unchanged cells between cost less
+    // written again than another opening and closing.
+    int stop = column + 1;
+    for (int next = stop; next < end && wanted[next] == wanted[column]; ++next) {
+      if (wanted[next] != had[next]) stop = next + 1;
+    }
+    cursor::MoveTo(row, column);
+    openLink = wanted[column];
+    if (openLink != nullptr) {
+      output::Put(kLinkStart);
+      output::Put(AddressOf(frame, openLink));
+      output::Put(kLinkEnd);
+    }
+    WriteCells(column, stop, want);
+    if (openLink != nullptr) {
+      output::Put(kLinkStart);
+      output::Put(kLinkEnd);
+    }
+    openLink = nullptr;
+    column = stop;
+  }
+}
+
 bool CursorShows(const backend::Frame& frame, int rows) {
   return frame.cursorVisible && frame.cursorRow < rows && frame.cursorColumn < kColumns;
 }
 
 }  // namespace
 
-void Init(Palette terminalPalette) {
+void Init(Palette terminalPalette, bool showHyperlinks) {
   palette = terminalPalette;
+  hyperlinks = showHyperlinks;
   stylesReady = false;
   Invalidate();
 }
@@ -590,6 +681,7 @@ void Invalidate() {
 void AssumeShown(const backend::Frame& frame, int rows) {
   std::memcpy(shown.data(), frame.cells, static_cast<size_t>(rows) * kRowBytes);
   std::fill(stale.begin(), stale.end(), false);
+  shownLinks.fill(nullptr);
   blinking = BlinkingShown(frame, rows);
   KeepReading(frame, rows);
   cursorShape = CursorShape::kUnknown;
@@ -608,7 +700,11 @@ void Present(const backend::Frame& frame, int rows) {
     for (int i = 0; i < frame.scrollCount; ++i) ApplyScroll(frame.scrolls[i], frame.cells, rows);
   }
   EraseWhatIsBlank(frame.cells, rows, mustClear);
+  if (hyperlinks) WantLinks(frame, rows);
   for (int row = 0; row < rows; ++row) RenderRow(row, frame.cells + row * kRowBytes);
+  if (hyperlinks) {
+    for (int row = 0; row < rows; ++row) RenderLinks(frame, row);
+  }
   if (cursorShows) {
     cursor::MoveTo(frame.cursorRow, frame.cursorColumn);
     ShowCursor(frame.cursorBlock ? CursorShape::kBlock : CursorShape::kUnderline);

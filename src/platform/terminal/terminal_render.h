@@ -20,8 +20,10 @@ extern CursorShape cursorShape;  // as the terminal shows it
 // The cells that attribute bit 7 makes blink are shown blinking: bit 7 means blinking in the last
 // frame, and less than half of its cells have it set.
 extern bool blinking;
+// The frame's links are shown as hyperlinks (OSC 8), which the terminal lets the reader open.
+extern bool hyperlinks;
 
-void Init(Palette terminalPalette);  // nothing shown
+void Init(Palette terminalPalette, bool showHyperlinks = false);  // nothing shown
 // The next Present paints every row and sets the cursor's shape, as after a resize or a stop.
 void Invalidate();
 // The terminal counts as showing the frame's first `rows` rows, as after a Present of it, but the

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/terminal/terminal.h"
 #include "platform/terminal/terminal_testing.h"
 #include "platform/text_memory.h"
 
@@ -37,6 +38,7 @@ struct Screen {
   bool cursorBlock = false;
   int cursorRow = 0, cursorColumn = 0;
   std::vector<backend::Scroll> scrolls;
+  std::vector<backend::LinkMark> links;
   std::string sent;  // the bytes of the last Present
 
   Screen() { Fill(0, kRows - 1, ' ', kText); }
@@ -83,7 +85,9 @@ struct Screen {
                                .monochrome = monochrome,
                                .scrolls = scrolls.data(),
                                .scrollCount = int(scrolls.size()),
-                               .bell = false};
+                               .bell = false,
+                               .links = links.data(),
+                               .linkCount = int(links.size())};
     render::Present(frame, std::min(rows, terminal::cursor::rows));
     scrolls.clear();
     sent = terminal::output::bytes;
@@ -675,6 +679,94 @@ TEST(RendererInCharacterSets, TheSetsAreResetAfterAProgram) {
     terminal::charset::Forget();
     EXPECT_EQ(PutBytes([] { terminal::charset::LeaveLineDrawing(); }), c.reset) << c.type;
   }
+}
+
+// ---- Hyperlinks -------------------------------------------------------------------------------------
+
+constexpr std::string_view kAddress = "https://example.org/a?b=1";
+const std::string kOpening = "\x1b]8;;" + std::string(kAddress) + "\x1b\\";
+const std::string kClosing = "\x1b]8;;\x1b\\";
+
+// The viewer's page with a link on its fourth row, hyperlinks shown or not.
+class LinkedPage : public ViewerPage {
+ protected:
+  void Start(bool hyperlinks) {
+    render::Init(terminal::PaletteFor(terminal::output::caps.colours), hyperlinks);
+    screen.Write(3, 10, "the site", 0x0B);
+    screen.links = {{3, 10, 8, kAddress}};
+    screen.PresentTo(emulator);
+  }
+  size_t Count(std::string_view text) const {
+    size_t count = 0;
+    for (size_t at = screen.sent.find(text); at != std::string::npos; at = screen.sent.find(text, at + 1)) ++count;
+    return count;
+  }
+};
+
+TEST_F(LinkedPage, ALinksCellsGoOutOnceBetweenTheOpeningAndTheClosing) {
+  Start(true);
+  const size_t opening = screen.sent.find(kOpening);
+  ASSERT_NE(opening, std::string::npos) << Printable(screen.sent);
+  EXPECT_NE(screen.sent.find("the site" + kClosing, opening), std::string::npos) << Printable(screen.sent);
+  EXPECT_EQ(Count("the site"), 1u);
+  EXPECT_TRUE(ShowsScreen(emulator, screen, kRows, 80));
+  EXPECT_EQ(screen.PresentTo(emulator), 0u);
+}
+
+TEST_F(LinkedPage, WithoutHyperlinksNoOpeningIsSent) {
+  Start(false);
+  EXPECT_EQ(screen.sent.find("\x1b]8"), std::string::npos) << Printable(screen.sent);
+  EXPECT_EQ(Count("the site"), 1u);
+  screen.links.clear();
+  EXPECT_EQ(screen.PresentTo(emulator), 0u);
+}
+
+// The link follows the cells that show it: a new text is written once, inside the link; cells
+// whose mark went are written again without one; a scroll carries the link along with its row.
+TEST_F(LinkedPage, TheLinkFollowsTheCellsThatShowIt) {
+  Start(true);
+  screen.Write(3, 10, "THE PAGE", 0x0B);
+  screen.PresentTo(emulator);
+  EXPECT_EQ(Count("THE PAGE"), 1u) << Printable(screen.sent);
+  EXPECT_NE(screen.sent.find(kOpening), std::string::npos) << Printable(screen.sent);
+  screen.links.clear();
+  screen.PresentTo(emulator);
+  EXPECT_EQ(screen.sent.find("\x1b]8;;h"), std::string::npos) << Printable(screen.sent);
+  EXPECT_NE(screen.sent.find("THE PAGE"), std::string::npos) << Printable(screen.sent);
+  screen.links = {{3, 10, 8, kAddress}};
+  screen.PresentTo(emulator);
+  EXPECT_EQ(Count(kOpening), 1u);
+  screen.Scroll(1, kRows - 2, 1, kText);
+  screen.links = {{2, 10, 8, kAddress}};
+  screen.PresentTo(emulator);
+  EXPECT_EQ(screen.sent.find("\x1b]8"), std::string::npos) << Printable(screen.sent);
+  EXPECT_TRUE(ShowsScreen(emulator, screen, kRows, 80));
+}
+
+TEST(Hyperlinks, ShownButOnTheLinuxConsoleAndOnTypesWithoutColoursUnlessTheSettingSays) {
+  const struct {
+    const char* type;
+    const char* setting;  // VIEWER_LINKS; nullptr: not set
+    bool shown;
+  } cases[] = {
+      {"xterm-256color", nullptr, true}, {"screen", nullptr, true},        {"linux", nullptr, false},
+      {"vt100", nullptr, false},         {"xterm-256color", "off", false}, {"linux", "on", true},
+      {"vt100", "on", true},             {"xterm-256color", "yes", true},  {"linux", "", false},
+  };
+  const char* type = getenv("TERM");
+  const std::string kept = type == nullptr ? "" : type;
+  for (const auto& c : cases) {
+    ASSERT_TRUE(terminal_testing::UseTerminal(c.type)) << c.type;
+    setenv("TERM", c.type, 1);
+    if (c.setting == nullptr) {
+      unsetenv("VIEWER_LINKS");
+    } else {
+      setenv("VIEWER_LINKS", c.setting, 1);
+    }
+    EXPECT_EQ(terminal::HyperlinksShown(), c.shown) << c.type << " " << (c.setting ? c.setting : "(not set)");
+  }
+  unsetenv("VIEWER_LINKS");
+  setenv("TERM", kept.c_str(), 1);
 }
 
 }  // namespace
