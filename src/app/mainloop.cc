@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "commands/clipboard.h"
 #include "commands/find_as_you_type.h"
 #include "commands/follow.h"
 #include "commands/help.h"
@@ -306,7 +307,7 @@ constexpr std::array kOrdinaryCommands{
     KeyCommand{'+', NextSection},       KeyCommand{'-', SectionStartOrPrevious},
     KeyCommand{' ', LineDown},          KeyCommand{kTab, ShiftRight8},
     KeyCommand{'S', SavePosition},      KeyCommand{kCtrlS, ReturnToSaved},
-    KeyCommand{kEsc, Escape},
+    KeyCommand{kEsc, Escape},           KeyCommand{'C', clipboard::CopyToClipboard},
 };
 
 // Keys that readers of pagers expect, each doing what a key of the tables above does. Letters

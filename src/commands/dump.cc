@@ -1,5 +1,6 @@
 // The document as text: each line decoded as output decodes it, its characters written through a
-// table of their glyphs in the display's character set, into blocks of about 64 KB.
+// table of their glyphs in the display's character set, into blocks of about 64 KB; or in UTF-8,
+// into one text of a given size.
 #include "commands/dump.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "commands/range.h"
 #include "document/decode.h"
 #include "document/package.h"
+#include "platform/cp437.h"
 #include "platform/pc/bios.h"
 #include "platform/pc/dos.h"
 #include "view/view_state.h"
@@ -47,9 +49,12 @@ struct Glyphs {
   GlyphTable textLine;
 };
 
-Glyphs ReadGlyphs() {
+// The glyphs of a character set: the display's (dos::TextGlyph) or UTF-8's (cp437::ToUtf8).
+using GlyphSet = std::string_view (*)(uint8_t code);
+
+Glyphs ReadGlyphs(GlyphSet set = dos::TextGlyph) {
   Glyphs glyphs;
-  for (int code = 0; code < 256; ++code) glyphs.cellLine[code] = GlyphOf(dos::TextGlyph(static_cast<uint8_t>(code)));
+  for (int code = 0; code < 256; ++code) glyphs.cellLine[code] = GlyphOf(set(static_cast<uint8_t>(code)));
   glyphs.textLine = glyphs.cellLine;
   for (const uint8_t code : document::kMarkupCodes) glyphs.textLine[code] = Glyph{};
   const Glyph newPage = GlyphOf({&kNewPage, 1});
@@ -128,6 +133,23 @@ void WriteLines(int first, int last) {
     end = block.data();
   }
   dos::WriteText({block.data(), static_cast<std::size_t>(end - block.data())});
+}
+
+Utf8Lines LinesInUtf8(int first, int last, std::size_t limit) {
+  const Glyphs glyphs = ReadGlyphs(cp437::ToUtf8);
+  Utf8Lines result;
+  std::array<char, kLineRoom + kGlyphRoom> line;
+  for (int n = first; n <= last; ++n) {
+    const auto length = static_cast<std::size_t>(PutLine(n, glyphs, line.data()) - line.data());
+    if (length == 0) continue;  // a line that printing leaves out
+    if (result.linesLeftOut == 0 && result.text.size() + length <= limit) {
+      result.text.append(line.data(), length);
+      ++result.lines;
+    } else {
+      ++result.linesLeftOut;
+    }
+  }
+  return result;
 }
 
 void WriteSection(int k) { WriteLines(document::SectionStart(k), view_state::SectionLast(k)); }

@@ -2,6 +2,7 @@
 // take: the lines that printing puts out, each as the page shows it.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,15 @@ namespace dump {
 void WriteLines(int first, int last);
 // The lines of section k (1 to SectionCount()), as printing takes a section's.
 void WriteSection(int k);
+// Lines first to last as WriteLines writes them, but in UTF-8 whatever the display's character
+// set: as many whole lines as fit into `limit` bytes, and the number of those and of the lines of
+// the range that came after them.
+struct Utf8Lines {
+  std::string text;
+  int lines = 0;
+  int linesLeftOut = 0;
+};
+Utf8Lines LinesInUtf8(int first, int last, std::size_t limit);
 
 // The number of sections that can be named: those with a title and a start.
 int SectionCount();

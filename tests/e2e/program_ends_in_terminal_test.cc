@@ -115,7 +115,8 @@ TEST_P(SignalDuringTheSwap, EndsTheViewerAsAnyEndDoes) {
   const HeldCopy& held = GetParam();
   ProgramFolders folders;
   Terminal t;
-  Launch(t, folders, VIEWER_BIN_DIR "/held_copy_viewer", {"VIEWER_EMS=0", std::string("HELD_COPY=") + held.way});
+  Launch(t, folders, VIEWER_BIN_DIR "/held_copy_viewer",
+         {"VIEWER_EMS=0", std::string("HELD_COPY=") + held.way, "VIEWER_MOUSE=on"});
   const fs::path mark = fs::path(folders.Work()) / "held";
   ASSERT_TRUE(WaitForFile(t, mark)) << ScreenDump(t);
   EXPECT_TRUE(fs::exists(folders.SwapFolder("held_copy_viewer") / "qzswap1.$$$"));

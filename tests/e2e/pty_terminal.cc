@@ -259,6 +259,19 @@ void Press(Terminal& t, VTermKey key, VTermModifier mod) { vterm_keyboard_key(t.
 
 void PressChar(Terminal& t, char32_t ch, VTermModifier mod) { vterm_keyboard_unichar(t.vt, ch, mod); }
 
+void Click(Terminal& t, int col, int row) {
+  constexpr int kFirstButton = 1;
+  vterm_mouse_move(t.vt, row - 1, col - 1, VTERM_MOD_NONE);
+  vterm_mouse_button(t.vt, kFirstButton, true, VTERM_MOD_NONE);
+  vterm_mouse_button(t.vt, kFirstButton, false, VTERM_MOD_NONE);
+}
+
+void Wheel(Terminal& t, int col, int row, bool up) {
+  constexpr int kWheelUp = 4, kWheelDown = 5;  // libvterm's numbers of the wheel's two ways
+  vterm_mouse_move(t.vt, row - 1, col - 1, VTERM_MOD_NONE);
+  vterm_mouse_button(t.vt, up ? kWheelUp : kWheelDown, true, VTERM_MOD_NONE);
+}
+
 VTermScreenCell CellAt(const Terminal& t, int col, int row) {
   VTermScreenCell cell{};
   vterm_screen_get_cell(t.screen, VTermPos{row - 1, col - 1}, &cell);

@@ -70,6 +70,11 @@ void Send(Terminal& t, std::string_view bytes);
 // application mode once the program has asked for it).
 void Press(Terminal& t, VTermKey key, VTermModifier mod = VTERM_MOD_NONE);
 void PressChar(Terminal& t, char32_t ch, VTermModifier mod = VTERM_MOD_NONE);
+// The mouse's first button pressed and released on the cell (column and row from 1), and the wheel
+// turned one notch, as the emulated terminal reports them in its current modes: only once the
+// program has asked for the mouse's reports.
+void Click(Terminal& t, int col, int row);
+void Wheel(Terminal& t, int col, int row, bool up);
 
 // Appends the character c as UTF-8.
 void AppendUtf8(std::string& out, uint32_t c);

@@ -20,12 +20,15 @@ inline ::testing::AssertionResult Shows(Terminal& t, const std::string& text) {
 }
 
 // The terminal after the program: the normal screen, not in reverse video, the cursor shown, the
-// wheel no longer sent as cursor keys, and the line discipline's modes as they were before the start.
+// wheel no longer sent as cursor keys, the mouse's reports (VIEWER_MOUSE) not left on, and the line
+// discipline's modes as they were before the start.
 inline void ExpectTerminalGivenBack(const Terminal& t) {
   EXPECT_FALSE(t.altScreen);
   EXPECT_FALSE(t.reverseScreen);
   EXPECT_TRUE(t.cursorVisible);
   EXPECT_EQ(e2e::LastDecMode(t.transcript, 1007), false);
+  EXPECT_NE(e2e::LastDecMode(t.transcript, 1000), true);
+  EXPECT_NE(e2e::LastDecMode(t.transcript, 1006), true);
   termios now{};
   ASSERT_EQ(tcgetattr(t.master, &now), 0);
   EXPECT_EQ(now.c_lflag & (ICANON | ECHO), unsigned(ICANON | ECHO));

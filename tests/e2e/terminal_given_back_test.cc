@@ -23,10 +23,11 @@ constexpr std::string_view kPausePrompt = "Press any key to return to text viewe
 const std::string kMenuHint = "Select with arrow keys";
 const std::string kMarker = "MARKER";
 
-// The folders' environment on a terminal of the type, the helper program ("ls") doing as told.
+// The folders' environment on a terminal of the type, the helper program ("ls") doing as told; the
+// mouse's reports asked for, which every way out turns off.
 std::vector<std::string> Environment(const e2e::ProgramFolders& folders, const std::string& type,
                                      const std::string& helperOptions) {
-  std::vector<std::string> env = folders.Environment({"CHILD_HELPER_OPTIONS=" + helperOptions});
+  std::vector<std::string> env = folders.Environment({"CHILD_HELPER_OPTIONS=" + helperOptions, "VIEWER_MOUSE=on"});
   std::ranges::replace(env, std::string("TERM=xterm-256color"), "TERM=" + type);
   return env;
 }

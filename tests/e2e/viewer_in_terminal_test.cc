@@ -26,9 +26,11 @@ const std::string kQuitHint = " <Q>uit ";
 
 // The build folder on PATH: that is where the programs find HELP.DOC. The programs run in "/", so
 // only the search along PATH can find it.
-void StartProgram(Terminal& t, const std::string& name, const std::vector<std::string>& args = {}) {
-  ASSERT_TRUE(e2e::Start(t, VIEWER_BIN_DIR "/" + name, args,
-                         {"PATH=" VIEWER_BIN_DIR ":/usr/bin:/bin", "TERM=xterm-256color", "LANG=C.UTF-8"}));
+void StartProgram(Terminal& t, const std::string& name, const std::vector<std::string>& args = {},
+                  const std::vector<std::string>& more = {}) {
+  std::vector<std::string> env{"PATH=" VIEWER_BIN_DIR ":/usr/bin:/bin", "TERM=xterm-256color", "LANG=C.UTF-8"};
+  env.insert(env.end(), more.begin(), more.end());
+  ASSERT_TRUE(e2e::Start(t, VIEWER_BIN_DIR "/" + name, args, env));
 }
 
 // Waits until the bottom row begins with the text: a question, or the status row back again.
@@ -50,11 +52,13 @@ int ShownPosition(const Terminal& t) {
                                        << "; the screen:\n" << ScreenDump(t);
 }
 
-// The terminal while the program runs: alternate screen, no cursor, raw keys, wheel as cursor keys.
+// The terminal while the program runs: alternate screen, no cursor, raw keys, wheel as cursor keys,
+// no mouse reports unless asked for.
 void ExpectTerminalTaken(const Terminal& t) {
   EXPECT_TRUE(t.altScreen);
   EXPECT_FALSE(t.cursorVisible);
   EXPECT_EQ(e2e::LastDecMode(t.transcript, 1007), true);
+  EXPECT_EQ(e2e::LastDecMode(t.transcript, 1000), std::nullopt);
   termios now{};
   ASSERT_EQ(tcgetattr(t.master, &now), 0);
   EXPECT_EQ(now.c_lflag & (ICANON | ECHO), 0u);
@@ -253,10 +257,10 @@ TEST(ViewerInTerminal, InvalidColourNumberLeavesItsMessageOnTheNormalScreen) {
 class ViewerInterrupted : public ::testing::TestWithParam<Interruption> {};
 
 // Ctrl-C (the PC's Ctrl-Break), Ctrl-\ (the shell's quit key), SIGTERM, SIGHUP and SIGQUIT end the
-// program at once with 130, and the terminal is given back even so.
+// program at once with 130, and the terminal is given back even so, its mouse reports too.
 TEST_P(ViewerInterrupted, EndsWith130AndGivesTheTerminalBack) {
   Terminal t;
-  StartProgram(t, "bookview");
+  StartProgram(t, "bookview", {}, {"VIEWER_MOUSE=on"});
   ASSERT_TRUE(Shows(t, kMenuHint));
   e2e::Interrupt(t, GetParam());
   ExpectExitCode(t, 130);
