@@ -2,6 +2,7 @@
 #include "commands/section_menu.h"
 
 #include <algorithm>
+#include <string>
 #include <string_view>
 
 #include "document/decode.h"
@@ -29,6 +30,11 @@ using input::kEsc;
 constexpr uint8_t kBlank = ' ';
 constexpr uint8_t kTitleLineColour = 14;  // yellow
 constexpr std::string_view kHint = " Select with arrow keys, Enter to accept, <C>ancel, Escape or \"Q\" to quit ";
+constexpr std::string_view kFilterStart = " Titles with \"";
+constexpr std::string_view kFilterEnd = "\" ";
+constexpr std::string_view kFilterKeys = " Enter to accept, Escape for all titles ";
+constexpr uint8_t kFilterKey = '/';
+constexpr std::size_t kMaxFilterLength = document::kSectionTitleSlot - 1;  // no title is longer
 constexpr std::string_view kQuitText = "Quit ? (Y/N)";
 
 // ---- Colours --------------------------------------------------------------------------------------
@@ -75,6 +81,34 @@ void ChooseColours() {
     attrs = SchemeOfStyle(MenuStyle());
   }
   state.colours = {attrs.normal, attrs.highlight, uint8_t(attrs.normal & 0x0F), uint8_t(attrs.normal >> 4)};
+}
+
+// ---- The titles shown: all of them, or those the filter keeps ----------------------------------
+
+int Count() { return state.filter.on ? state.filter.count : document::SectionCount(); }
+// The section whose title stands at place p (1 to Count()) of the menu.
+int SectionAt(int p) { return state.filter.on ? state.filter.sections[p - 1] : p; }
+// The place of the highlighted title; 0 when the filter has kept none.
+int Highlight() { return state.filter.on ? state.filter.highlight : state.selectedSection; }
+void SetHighlight(int p) {
+  if (state.filter.on) {
+    state.filter.highlight = p;
+  } else {
+    state.selectedSection = uint8_t(p);
+  }
+}
+
+// The sections whose titles, without their trailing blanks, hold the filter's text in any case.
+void ApplyFilter() {
+  MenuFilter& filter = state.filter;
+  const std::string key = input::UpperCase(filter.text);
+  filter.count = 0;
+  for (int k = 1; k <= document::SectionCount(); ++k) {
+    std::string_view title = document::SectionTitle(k);
+    while (title.ends_with(' ')) title.remove_suffix(1);
+    if (input::UpperCase(title).find(key) != std::string::npos) filter.sections[filter.count++] = uint8_t(k);
+  }
+  filter.highlight = filter.count > 0 ? 1 : 0;
 }
 
 // ---- Layout ---------------------------------------------------------------------------------------
@@ -134,9 +168,8 @@ void KeepAboveTheBottomRow() {
 }
 
 void ComputeLayout() {
-  const int n = document::SectionCount();
-  if (n > kMaxTwoColumnSections) CutTitles();
-  ComputeColumnSplit(n);
+  if (document::SectionCount() > kMaxTwoColumnSections) CutTitles();
+  ComputeColumnSplit(Count());
   KeepAboveTheBottomRow();
   const int halfWidth = TitleWidth() / 2;
   const std::array<uint8_t, 3>& centres = kColumnCentres[state.layout.columns - 1];
@@ -208,7 +241,7 @@ void DrawTitleBlock() {
   if (count + 2 <= state.layout.top) DrawTitleBlockRow(count + 2, kLowerHalf);
 }
 
-// Where the title of section k begins.
+// Where the title at place k of the menu begins.
 dos::Cell EntryCell(int k) {
   const MenuLayout& layout = state.layout;
   const int column = k <= layout.c1 ? 0 : k <= layout.c2 ? 1 : 2;
@@ -218,26 +251,33 @@ dos::Cell EntryCell(int k) {
 
 void DrawEntry(int k, screen::Attr attr) {
   const dos::Cell cell = EntryCell(k);
-  screen::WriteText(cell.column, cell.row, attr, document::SectionTitle(k));
+  screen::WriteText(cell.column, cell.row, attr, document::SectionTitle(SectionAt(k)));
 }
 
-// The section whose title covers the cell; 0 for none.
-int SectionAt(dos::Cell cell) {
-  for (int k = 1; k <= document::SectionCount(); ++k) {
+// The place of the title that covers the cell; 0 for none.
+int EntryAt(dos::Cell cell) {
+  for (int k = 1; k <= Count(); ++k) {
     const dos::Cell start = EntryCell(k);
-    const int width = static_cast<int>(document::SectionTitle(k).size());
+    const int width = static_cast<int>(document::SectionTitle(SectionAt(k)).size());
     if (cell.row == start.row && cell.column >= start.column && cell.column < start.column + width) return k;
   }
   return 0;
+}
+
+// The bottom row under the filter: its text, and the keys where they fit inside the frame.
+std::string FilterHint() {
+  std::string hint = std::string(kFilterStart) + state.filter.text + std::string(kFilterEnd);
+  if (hint.size() + kFilterKeys.size() <= bios::kColumns - 2) hint += kFilterKeys;
+  return hint;
 }
 
 void DrawMenu() {
   const int rows = window::Rows();
   screen::DrawFrame(1, 1, bios::kColumns, rows, state.colours.fg, state.colours.bg, screen::kSingleFrame);
   DrawTitleBlock();
-  for (int k = 1; k <= document::SectionCount(); ++k) DrawEntry(k, state.colours.normal);
-  DrawEntry(state.selectedSection, state.colours.highlight);
-  screen::WriteCentred(1, bios::kColumns, rows, state.colours.fg, state.colours.bg, kHint);
+  for (int k = 1; k <= Count(); ++k) DrawEntry(k, state.colours.normal);
+  if (Highlight() > 0) DrawEntry(Highlight(), state.colours.highlight);
+  screen::WriteCentred(1, bios::kColumns, rows, state.colours.fg, state.colours.bg, state.filter.on ? FilterHint() : std::string(kHint));
   dos::SetTextAttr(state.colours.normal);
 }
 
@@ -311,7 +351,13 @@ void AskQuit() {
 
 enum class Closing : uint8_t { kNone, kAccepted, kCancelled };
 
-Closing Accept() { return Closing::kAccepted; }
+// Under the filter the highlighted title becomes the selected section; with none kept, nothing.
+Closing Accept() {
+  if (!state.filter.on) return Closing::kAccepted;
+  if (state.filter.highlight == 0) return Closing::kNone;
+  state.selectedSection = uint8_t(SectionAt(state.filter.highlight));
+  return Closing::kAccepted;
+}
 Closing Cancel() { return Closing::kCancelled; }
 Closing QuitAtOnce() { Quit(); }
 Closing AskQuitAndStay() {
@@ -331,8 +377,7 @@ constexpr std::array kOrdinaryKeys{
     OrdinaryKey{kEsc, AskQuitAndStay},
 };
 
-// The moves of the highlight: the section that s goes to.
-int Count() { return document::SectionCount(); }
+// The moves of the highlight: the place that s goes to.
 int Previous(int s) { return s == 1 ? Count() : s - 1; }
 int Next(int s) { return s == Count() ? 1 : s + 1; }
 int First(int) { return 1; }
@@ -374,21 +419,64 @@ constexpr std::array kExtendedKeys{
 
 void MoveHighlight(uint8_t scan) {
   const auto entry = std::ranges::find(kExtendedKeys, scan, &ExtendedKey::scan);
-  if (entry == kExtendedKeys.end()) return;
+  if (entry == kExtendedKeys.end() || Count() == 0) return;
   const Move move = entry->byColumns[state.layout.columns - 1];
-  state.selectedSection = uint8_t(move(state.selectedSection));
+  SetHighlight(move(Highlight()));
 }
 
 // A click on a title highlights it; on the highlighted one it accepts, as Enter does.
 Closing Click() {
-  const int k = SectionAt(dos::ClickedCell());
+  const int k = EntryAt(dos::ClickedCell());
   if (k == 0) return Closing::kNone;
-  if (k == state.selectedSection) return Closing::kAccepted;
-  state.selectedSection = uint8_t(k);
+  if (k == Highlight()) return Accept();
+  SetHighlight(k);
+  return Closing::kNone;
+}
+
+// ---- The filter -----------------------------------------------------------------------------------
+
+void StartFilter() {
+  state.filter = MenuFilter{};
+  state.filter.on = true;
+  ApplyFilter();
+  RedrawSectionMenu();
+}
+
+// Esc: every title again, the highlight where it was before the filter.
+void EndFilter() {
+  state.filter.on = false;
+  RedrawSectionMenu();
+}
+
+// A key under the filter: Enter and Esc as above, Backspace takes the last character away, any
+// other character joins the text. Letters come upper-cased; the text keeps them as typed.
+Closing ActOnFilterKey(uint8_t key) {
+  std::string& text = state.filter.text;
+  if (key == kEnter) return Accept();
+  if (key == kEsc) {
+    EndFilter();
+    return Closing::kNone;
+  }
+  if (key == input::kBackspace) {
+    if (text.empty()) return Closing::kNone;
+    text.pop_back();
+  } else if (key >= kBlank && text.size() < kMaxFilterLength) {
+    const bool small = key >= 'A' && key <= 'Z' && !input::state.typedCapital;
+    text += static_cast<char>(small ? key - 'A' + 'a' : key);
+  } else {
+    return Closing::kNone;
+  }
+  ApplyFilter();
+  RedrawSectionMenu();
   return Closing::kNone;
 }
 
 Closing ActOnOrdinaryKey(uint8_t key) {
+  if (state.filter.on) return ActOnFilterKey(key);
+  if (key == kFilterKey) {
+    StartFilter();
+    return Closing::kNone;
+  }
   const auto entry = std::ranges::find(kOrdinaryKeys, key, &OrdinaryKey::key);
   return entry == kOrdinaryKeys.end() ? Closing::kNone : entry->run();
 }
@@ -397,7 +485,7 @@ Closing ActOnOrdinaryKey(uint8_t key) {
 Closing RunKeys() {
   for (;;) {
     const uint8_t key = input::ReadUpperKey();
-    DrawEntry(state.selectedSection, state.colours.normal);
+    if (Highlight() > 0) DrawEntry(Highlight(), state.colours.normal);
     Closing closing = Closing::kNone;
     if (input::state.extendedKey && key == input::kClick) {
       closing = Click();
@@ -407,7 +495,7 @@ Closing RunKeys() {
       closing = ActOnOrdinaryKey(key);
     }
     if (closing != Closing::kNone) return closing;
-    DrawEntry(state.selectedSection, state.colours.highlight);
+    if (Highlight() > 0) DrawEntry(Highlight(), state.colours.highlight);
   }
 }
 
@@ -430,6 +518,7 @@ void InitSectionMenu() {
 }
 
 void SectionMenu() {
+  state.filter = MenuFilter{};
   screen::SetBrightBackground(screen::state.displayClass);
   ChooseColours();
   RedrawSectionMenu();

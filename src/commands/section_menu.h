@@ -3,6 +3,9 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+
+#include "document/format.h"
 
 #include "toolkit/screen.h"
 
@@ -28,16 +31,31 @@ struct MenuLayout {
   uint8_t top = 0;
 };
 
+// The filter that / starts: the text typed, the sections whose titles hold it (case-blind) in the
+// document's order, and the place among them of the highlighted one (0 when none is left). The
+// menu lays them out as it lays out all titles.
+struct MenuFilter {
+  bool on = false;
+  std::string text;
+  std::array<uint8_t, document::kMaxSections> sections{};
+  int count = 0;
+  int highlight = 0;
+};
+
 struct MenuState {
   uint8_t selectedSection = 1;
   MenuColours colours;  // chosen each time the menu opens
   MenuLayout layout;    // rebuilt on every drawing of the menu
+  MenuFilter filter;    // off each time the menu opens
 };
 extern MenuState state;
 
 void InitSectionMenu();  // selectedSection = 1
 // Runs the menu until the reader accepts, cancels or quits (quitting ends the program). A click on
-// a title highlights it; a click on the highlighted title accepts it, as Enter does.
+// a title highlights it; a click on the highlighted title accepts it, as Enter does. / starts the
+// filter: typed characters (Backspace takes the last away) keep only the titles that hold the
+// text, the highlight on the first of them; Enter accepts the highlighted one, Esc shows every
+// title again with the highlight where it was.
 void SectionMenu();
 // The whole menu again at the current screenRows, from the layout on; for a change of the
 // screen's size while the menu shows.

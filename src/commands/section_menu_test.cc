@@ -497,6 +497,121 @@ TEST(SectionMenuClosingTest, StartUpResetsTheHighlightToTheFirstSection) {
   EXPECT_EQ(section_menu::state.selectedSection, 1);
 }
 
+// ---- The filter ------------------------------------------------------------------------------------
+
+// 40 sections of 4 lines, titled by eight words in turn and the section's number: "Apple 1",
+// "banana 2", "Cherry 3", "apple pie 4", ..., "Grape 40".
+std::string WordTitle(int k) {
+  static const char* const kWords[] = {"Apple", "banana", "Cherry", "apple pie", "Date", "Elder", "Fig", "Grape"};
+  return std::string(kWords[(k - 1) % 8]) + " " + std::to_string(k);
+}
+std::string WordDocument() {
+  std::vector<std::pair<std::string, int>> starts;
+  for (int k = 1; k <= 40; ++k) starts.emplace_back(WordTitle(k), 4 * k - 3);
+  return harness::NumberedLines(160, "", starts);
+}
+
+// The keys that type the text after /.
+std::vector<Key> Filtered(std::string_view text) {
+  std::vector<Key> keys{Key{'/'}};
+  for (char c : text) keys.push_back(Key{uint8_t(c)});
+  return keys;
+}
+
+struct FilterCase {
+  const char* name;
+  int rows;
+  std::vector<Key> keys;
+  std::vector<int> sections;  // the sections kept, in order
+  int columns, c1, c2, top;
+};
+
+class FilterTest : public testing::TestWithParam<FilterCase> {};
+
+// The titles that hold the text stand where the menu's rules put that many titles, the highlight on
+// the first; the bottom row tells the text.
+TEST_P(FilterTest, KeepsTheTitlesThatHoldTheTextLaidOutAsTheMenuLaysThemOut) {
+  const FilterCase& c = GetParam();
+  StartWithKeys(WordDocument(), c.keys, c.rows);
+  const section_menu::MenuFilter& filter = section_menu::state.filter;
+  ASSERT_TRUE(filter.on);
+  EXPECT_EQ(std::vector<int>(filter.sections.begin(), filter.sections.begin() + filter.count), c.sections);
+  const section_menu::MenuLayout& layout = section_menu::state.layout;
+  EXPECT_EQ(layout.columns, c.columns);
+  EXPECT_EQ(layout.c1, c.c1);
+  EXPECT_EQ(layout.c2, c.c2);
+  EXPECT_EQ(layout.top, c.top);
+  const int width = 12;  // "apple pie 12"
+  const std::array<int, 3> before{0, c.c1, c.c2};
+  for (int p = 1; p <= int(c.sections.size()); ++p) {
+    const int col = p <= c.c1 ? 0 : p <= c.c2 ? 1 : 2;
+    const int row = c.top + p - before[col];
+    std::string title = WordTitle(c.sections[p - 1]);
+    title.resize(std::min(width, c.columns == 3 ? 22 : 40), ' ');
+    EXPECT_EQ(TextAt(layout.columnStart[col], row, int(title.size())), title) << c.name << " place " << p;
+    EXPECT_EQ(headless::AttrAt(layout.columnStart[col], row),
+              p == 1 ? section_menu::state.colours.highlight : section_menu::state.colours.normal) << p;
+  }
+  EXPECT_EQ(filter.highlight, c.sections.empty() ? 0 : 1);
+  EXPECT_NE(headless::RowText(c.rows).find(" Titles with \"" + section_menu::state.filter.text + "\""), std::string::npos)
+      << headless::RowText(c.rows);
+  // No title beyond those kept: the rows between the top and the hint hold only the frame.
+  int titles = 0;
+  for (int row = 2; row < c.rows; ++row) titles += headless::RowText(row).find_first_of("0123456789") != std::string::npos;
+  EXPECT_EQ(titles, std::min<int>(c.sections.size(), c.c1)) << c.name;
+}
+
+const std::vector<int> kApples{1, 4, 9, 12, 17, 20, 25, 28, 33, 36};
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, FilterTest,
+    testing::Values(
+        FilterCase{"NothingTypedKeepsEveryTitle", 25, Filtered(""), [] { std::vector<int> all; for (int k = 1; k <= 40; ++k) all.push_back(k); return all; }(), 3, 14, 27, 7},
+        FilterCase{"CaseBlind", 25, Filtered("aPPle"), kApples, 1, 10, 10, 9},
+        FilterCase{"OnTwentyFourRows", 24, Filtered("apple"), kApples, 1, 10, 10, 9},
+        FilterCase{"OnFiftyRows", 50, Filtered("apple"), kApples, 1, 10, 10, 9},
+        FilterCase{"OnFortyThreeRows", 43, Filtered("pie"), {4, 12, 20, 28, 36}, 1, 5, 5, 11},
+        FilterCase{"TwoColumns", 25, Filtered("e"), {1, 3, 4, 5, 6, 8, 9, 11, 12, 13, 14, 16, 17, 19, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 33, 35, 36, 37, 38, 40}, 2, 15, 30, 7},
+        FilterCase{"DigitsAndBlanks", 25, Filtered("e 2"), {20, 21, 24, 25, 28, 29}, 1, 6, 6, 10},
+        FilterCase{"BackspaceTakesTheLastCharacterAway", 25,
+                   [] { std::vector<Key> keys = Filtered("piex"); keys.push_back(Key{input::kBackspace}); return keys; }(),
+                   {4, 12, 20, 28, 36}, 1, 5, 5, 11},
+        FilterCase{"LettersOfTheMenusKeysAreText", 25, Filtered("Cq"), {}, 1, 0, 0, 13},
+        FilterCase{"NothingKept", 25, Filtered("zz"), {}, 1, 0, 0, 13}),
+    [](const testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.name); });
+
+TEST(SectionMenuFilterTest, EnterOpensTheHighlightedTitleAndTheArrowsMoveAmongThoseKept) {
+  std::vector<Key> keys = Filtered("pie");
+  keys.insert(keys.end(), {kDown, kDown, kUp, kDown, Key{kEnter}});
+  StartWithKeys(WordDocument(), keys);
+  EXPECT_EQ(section_menu::state.selectedSection, 20);
+  EXPECT_EQ(view_state::view.topLine, 4 * 20 - 3);
+}
+
+TEST(SectionMenuFilterTest, EnterWithNothingKeptDoesNothing) {
+  std::vector<Key> keys = Filtered("zz");
+  keys.push_back(Key{kEnter});
+  StartWithKeys(WordDocument(), keys);
+  EXPECT_TRUE(section_menu::state.filter.on);
+  EXPECT_EQ(section_menu::state.filter.count, 0);
+}
+
+// Esc leaves the filter: the menu is again what it was before /, cell for cell, the highlight where
+// it stood; its own keys mean again what they meant.
+TEST(SectionMenuFilterTest, EscapeShowsEveryTitleAgainWithTheHighlightWhereItWas) {
+  StartWithKeys(WordDocument(), {kDown, kDown});
+  const std::string before = ScreenImage();
+  std::vector<Key> keys = Filtered("fig");
+  keys.insert(keys.end(), {kDown, Key{kEscape}});
+  ReopenWithKeys(keys);
+  EXPECT_FALSE(section_menu::state.filter.on);
+  EXPECT_EQ(section_menu::state.selectedSection, 3);
+  EXPECT_EQ(ScreenImage(), before);
+  ReopenWithKeys({Key{'/'}, Key{'c'}, Key{kEscape}, Key{'C'}});  // C cancels once the filter is gone
+  EXPECT_EQ(view_state::view.topLine, 1);
+  EXPECT_EQ(harness::Trimmed(2), "Line 1");
+}
+
 // ---- A change of the screen's size -----------------------------------------------------------------
 
 TEST(SectionMenuResizeTest, RedrawsTheMenuForTheNewRowCount) {
