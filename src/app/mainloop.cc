@@ -258,14 +258,19 @@ void ShiftRight8() {
   if (view.sideOffset <= kLastStepOffset) SetSideOffset(view.sideOffset + kWideStep);
 }
 
-// A click on a line of the text window: on a program line the launcher, its bar on that line
-// (under a filter, which the launcher ends, a click on a program line does nothing).
+// A click on a line of the text window: on a reference it follows it; on a program line it opens
+// the launcher, its bar on that line (under a filter, which the launcher ends, a click on a program
+// line does nothing).
 void ClickOnPage() {
   const dos::Cell cell = dos::ClickedCell();
   if (cell.row < 2 || cell.row >= window::BottomRow()) return;
   const int line = shown_lines::LineOnRow(cell.row);
   if (line == 0) return;
-  if (!line_filter::Filtering() && launcher::IsProgramLine(line)) launcher::LauncherMenuAt(line);
+  if (const int reference = page::ReferenceAt(cell.column, cell.row); reference >= 0) {
+    follow::FollowClicked(reference);
+  } else if (!line_filter::Filtering() && launcher::IsProgramLine(line)) {
+    launcher::LauncherMenuAt(line);
+  }
 }
 
 // A click on a hint of the status rows is the hint's key; any other click stays a click.

@@ -132,6 +132,12 @@ void FollowSelected() {
   history::RememberIfLeft(left);
 }
 
+void FollowClicked(int index) {
+  view.selectedReference = static_cast<int16_t>(index);
+  page::DrawPage();
+  FollowSelected();
+}
+
 void GoBack() {
   history::Place place{};
   if (!history::TakeLatest(place)) {

@@ -13,6 +13,9 @@ void SelectPrevious();
 // Enter: the view at the first line of the section that the selected reference names (Back
 // returns to where it was); for a link, its address and where to open it on the bottom row.
 void FollowSelected();
+// A click on the reference of that index on the screen: it is selected and followed, as Enter
+// follows it.
+void FollowClicked(int index);
 // Backspace: the latest place that a jump left, or a message that there is none.
 void GoBack();
 

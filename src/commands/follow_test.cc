@@ -167,6 +167,33 @@ TEST_F(FollowTest, TheLinksMessageWaitsForAKey) {
   EXPECT_TRUE(BottomRowStartsWith("  Open it from your terminal: https://example.org/docs.  Press any key.")) << harness::Trimmed(25);
 }
 
+// A click where the screen shows a reference's text follows it, as ] to it and Enter would; Back
+// returns; a click beside it does nothing.
+TEST_F(FollowTest, AClickOnAReferencesTextFollowsIt) {
+  const int third = static_cast<int>(headless::RowText(3).find("the third")) + 1;
+  const int second = static_cast<int>(headless::RowText(3).find("the second")) + 1;
+  for (const int col : {third - 1, third + 9, second + 10}) headless::PushClick(col, 3);
+  Press({});
+  EXPECT_EQ(view.topLine, 1) << "clicks beside the references";
+  headless::PushClick(third + 8, 3);
+  Press({});
+  EXPECT_EQ(view.topLine, 80);
+  Press({kBack});
+  EXPECT_EQ(view.topLine, 1);
+  EXPECT_EQ(view.selectedReference, 0);
+  headless::PushClick(second, 3);
+  Press({});
+  EXPECT_EQ(view.topLine, 40);
+}
+
+TEST_F(FollowTest, AClickOnALinkShowsItsAddress) {
+  view.topLine = 50;
+  page::DrawPage();
+  headless::PushClick(static_cast<int>(headless::RowText(12).find("manual")) + 1, 12);
+  Press({});
+  EXPECT_TRUE(BottomRowStartsWith("  Open it from your terminal: https://example.org/docs.  Press any key.")) << harness::Trimmed(25);
+}
+
 // Enter right after a search repeats it, whatever is selected; a selection made after the search
 // ends that.
 TEST_F(FollowTest, EnterRepeatsASearchUntilAReferenceIsSelected) {

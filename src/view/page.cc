@@ -64,4 +64,14 @@ void RedrawView() {
   DrawPage();
 }
 
+int ReferenceAt(int col, int r) {
+  decode::RowCells cells;
+  decode::RowReferences shown;
+  decode::DecodeRow(shown_lines::LineOnRow(r), CurrentLook(), false, cells, &shown);
+  for (int i = 0; i < shown.count; ++i) {
+    if (col >= shown.items[i].firstCol && col <= shown.items[i].lastCol) return shown.items[i].index;
+  }
+  return -1;
+}
+
 }  // namespace page

@@ -11,5 +11,8 @@ void DrawLine(int n, int r);
 void DrawPage();
 // The status rows and the whole text window, as after any pop-up or prompt.
 void RedrawView();
+// The reference whose text text row r shows on column col: its index in the reference table; -1
+// where none shows.
+int ReferenceAt(int col, int r);
 
 }  // namespace page
