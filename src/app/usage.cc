@@ -42,6 +42,8 @@ constexpr std::string_view kOptionsAndSettings =
     "  VIEWER_PRINTER     device:PATH, command:PROGRAM ARGUMENTS or file:PATH\n"
     "  VIEWER_EMS         expanded memory in KB: 0 or a multiple of 16 up to 32768\n"
     "  VIEWER_REPEAT      off: runs of a character sent whole, not with REP (on)\n"
+    "  VIEWER_MOUSE       on: clicks and the wheel reported by the terminal (off)\n"
+    "  VIEWER_CLIPBOARD   off: C copies nothing to the terminal's clipboard (on)\n"
     "  VIEWER_SECURE      1 safe mode: no programs, no files written; on under sudo\n"
     "  NO_COLOR           any value: the monochrome reading\n";
 
