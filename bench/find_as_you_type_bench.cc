@@ -18,7 +18,6 @@
 
 #include <string>
 
-#include "app/startup.h"
 #include "commands/find_as_you_type.h"
 #include "commands/line_filter.h"
 #include "document/package.h"
@@ -30,14 +29,6 @@ namespace {
 constexpr int kPairs = 100;  // typed characters and Backspaces per opening: the key queue holds 256
 constexpr uint8_t kBackspace = 8;
 constexpr uint8_t kEsc = 27;
-
-void StartViewer() {
-  const packer::Package& package = bench::LargestPackage();
-  document::builtInPackage = {package.header.data(), package.text.data()};
-  headless::Reset(25);
-  startup::StartModules();
-  startup::StartUp();
-}
 
 // The keys of one opening of a prompt: the text but its last character, then that character and
 // Backspace kPairs times, then Esc.
@@ -67,7 +58,7 @@ double HitsOf(std::string_view text) {
 }
 
 void BM_TypedCharacter(benchmark::State& state, const char* text) {
-  StartViewer();
+  bench::StartLargestViewer();
   const double hits = HitsOf(text);
   for (auto _ : state) {
     PushChanges(text);
@@ -82,7 +73,7 @@ BENCHMARK_CAPTURE(BM_TypedCharacter, viewer, "viewer")->Unit(benchmark::kMillise
 BENCHMARK_CAPTURE(BM_TypedCharacter, missingstring, "missingstring")->Unit(benchmark::kMillisecond);
 
 void BM_FilterFirstFrame(benchmark::State& state, const char* text) {
-  StartViewer();
+  bench::StartLargestViewer();
   for (auto _ : state) {
     PushChanges(text);
     line_filter::Filter();
@@ -94,7 +85,7 @@ BENCHMARK_CAPTURE(BM_FilterFirstFrame, viewer, "viewer")->Unit(benchmark::kMilli
 BENCHMARK_CAPTURE(BM_FilterFirstFrame, missingstring, "missingstring")->Unit(benchmark::kMillisecond);
 
 void BM_PromptOpens(benchmark::State& state) {
-  StartViewer();
+  bench::StartLargestViewer();
   for (auto _ : state) {
     headless::PushKey(kEsc);
     find_as_you_type::FindAsYouType();

@@ -6,9 +6,11 @@
 #include <memory>
 #include <string>
 
+#include "app/startup.h"
 #include "document/package.h"
 #include "harness.h"
 #include "packer/packer.h"
+#include "platform/headless/headless.h"
 
 namespace bench {
 
@@ -69,6 +71,16 @@ inline const packer::Package& LargestPackage() {
   static const std::unique_ptr<packer::Package> package = std::make_unique<packer::Package>(
       packer::Pack(packer::Parse("largest", LargestSource(LargestLongLines())), harness::BuildPhraseTable()));
   return *package;
+}
+
+// The viewer on the headless back end of 25 rows with the largest package built in, up to its
+// first screen.
+inline void StartLargestViewer() {
+  const packer::Package& package = LargestPackage();
+  document::builtInPackage = {package.header.data(), package.text.data()};
+  headless::Reset(25);
+  startup::StartModules();
+  startup::StartUp();
 }
 
 }  // namespace bench

@@ -20,7 +20,6 @@
 #include <string>
 #include <string_view>
 
-#include "app/startup.h"
 #include "commands/search.h"
 #include "document/decode.h"
 #include "document/package.h"
@@ -31,14 +30,6 @@
 namespace {
 
 constexpr std::string_view kMissing = "missingstring";
-
-void StartViewer() {
-  const packer::Package& package = bench::LargestPackage();
-  document::builtInPackage = {package.header.data(), package.text.data()};
-  headless::Reset(25);
-  startup::StartModules();
-  startup::StartUp();
-}
 
 // The state a repeat reads: the missing text over the whole document, from its first line.
 void PrepareRepeat() {
@@ -51,7 +42,7 @@ void PrepareRepeat() {
 }
 
 void BM_FindTextMissesWholeDocument(benchmark::State& state) {
-  StartViewer();
+  bench::StartLargestViewer();
   PrepareRepeat();
   for (auto _ : state) search::FindText(true);
   state.counters["lines"] = document::LineCount();
@@ -132,7 +123,7 @@ void StopLess(Less& less) {
 }
 
 void BM_LessSearchMisses(benchmark::State& state) {
-  StartViewer();
+  bench::StartLargestViewer();
   const std::string plain = PlainDocument();
   char pattern[] = "/tmp/search-bench-XXXXXX";
   const int fd = mkstemp(pattern);
