@@ -405,7 +405,7 @@ std::vector<Drill> Drills(const Setting& setting) {
   const int lineRun = std::clamp(lines - rows, 1, 40);
   const int pageRun = std::clamp((lines - rows) / (rows - 1), 1, 10);
   const KeyPress home{VTERM_KEY_HOME}, end{VTERM_KEY_END};
-  return {
+  std::vector<Drill> drills{
       {"PgDn", {VTERM_KEY_PAGEDOWN}, home, pageRun, 50, false},
       {"Down", {VTERM_KEY_DOWN}, home, lineRun, 50, false},
       {"Up", {VTERM_KEY_UP}, end, lineRun, 50, false},
@@ -417,6 +417,14 @@ std::vector<Drill> Drills(const Setting& setting) {
       {"/ typed character", {VTERM_KEY_NONE, 's'}, KeyPress{VTERM_KEY_BACKSPACE}, 1, 20, true, "/"},
       {"& typed character", {VTERM_KEY_NONE, 'e'}, KeyPress{VTERM_KEY_BACKSPACE}, 1, 20, true, "&"},
   };
+  // The manual's first page leads with ] to its first reference: Enter follows it, Backspace goes
+  // back to it selected again; each measured after the other, not measured.
+  if (setting.document->name == "manual") {
+    const KeyPress enter{VTERM_KEY_ENTER}, back{VTERM_KEY_BACKSPACE};
+    drills.push_back({"Enter on a reference", enter, back, 1, 20, true, "]\r"});
+    drills.push_back({"Backspace after a reference", back, enter, 1, 20, true, "]"});
+  }
+  return drills;
 }
 
 void RegisterAll(const std::vector<Document>& documents) {
