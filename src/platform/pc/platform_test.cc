@@ -22,6 +22,8 @@ class PlatformStart : public testing::Test {
     unsetenv("VIEWER_REPEAT");
     unsetenv("VIEWER_PRINTER");
     unsetenv("VIEWER_SECURE");
+    unsetenv("VIEWER_MOUSE");
+    unsetenv("VIEWER_CLIPBOARD");
     unsetenv("SUDO_UID");
     unsetenv("viewer_adapter");
   }
@@ -76,6 +78,23 @@ TEST_F(PlatformStart, RepeatIsOnOrOff) {
   }
 }
 
+// The mouse's reports are asked for only with on; the clipboard is off only with off.
+TEST_F(PlatformStart, MouseIsOffAndTheClipboardOnUnlessSet) {
+  const struct {
+    const char* mouse;
+    const char* clipboard;
+    bool reported;
+    bool copies;
+  } cases[] = {{nullptr, nullptr, false, true}, {"on", "off", true, false}, {"off", "on", false, true}, {"", "", false, true}};
+  for (const auto& c : cases) {
+    c.mouse ? setenv("VIEWER_MOUSE", c.mouse, 1) : unsetenv("VIEWER_MOUSE");
+    c.clipboard ? setenv("VIEWER_CLIPBOARD", c.clipboard, 1) : unsetenv("VIEWER_CLIPBOARD");
+    ASSERT_EQ(Start(), -1);
+    EXPECT_EQ(headless::MouseReported(), c.reported) << (c.mouse ? c.mouse : "not set");
+    EXPECT_EQ(dos::ClipboardOn(), c.copies) << (c.clipboard ? c.clipboard : "not set");
+  }
+}
+
 // The display is not taken before a setting is refused.
 TEST_F(PlatformStart, SettingsThatMeanNothingEndTheStartBeforeTheDisplayIsTaken) {
   for (const auto& [variable, value] : {std::pair{"VIEWER_ADAPTER", "hercules"},
@@ -87,6 +106,8 @@ TEST_F(PlatformStart, SettingsThatMeanNothingEndTheStartBeforeTheDisplayIsTaken)
                                         {"VIEWER_EMS", "1000"},
                                         {"VIEWER_EMS", "64M"},
                                         {"VIEWER_REPEAT", "no"},
+                                        {"VIEWER_MOUSE", "1"},
+                                        {"VIEWER_CLIPBOARD", "no"},
                                         {"VIEWER_SECURE", "yes"}}) {
     SetUp();
     setenv(variable, value, 1);
