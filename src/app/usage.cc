@@ -29,12 +29,9 @@ constexpr std::string_view kDumpOption = "--dump";
 constexpr std::string_view kSectionOption = "--section";
 constexpr std::string_view kSectionsOption = "--sections";
 
-constexpr std::string_view kTextOptions =
-    "  --dump       the text on standard output, as a pipe or a file gets it;\n"
-    "               --section N|TITLE  one section;  --sections  the sections\n";
-
 constexpr std::string_view kOptionsAndSettings =
-    "  -h, --help   this text;   --version   the version\n"
+    "  --dump       the text, as a pipe gets it (--section N|TITLE: one section)\n"
+    "  --sections   the sections;  -h, --help   this text;  --version   the version\n"
     "Settings, from the environment:\n"
     "  VIEWER_ADAPTER     vga, vga-mono, mcga, mcga-mono, ega, ega-mono, cga, mda,\n"
     "                     none, unknown (vga on a colour terminal, else mda)\n"
@@ -70,12 +67,9 @@ std::string HelpPlacesText() {
 
 std::string UsageText() {
   const std::string lastScheme = std::to_string(schemes::kSchemeCount - 1);
-  const std::string name = dos::ProgramName();
-  return "Usage: " + name + " [SCHEME]\n" + "  or:  " + name + " " + std::string(kDumpOption) + " [" +
-         std::string(kSectionOption) + " N|TITLE],  " + name + " " + std::string(kSectionsOption) + "\n" + "Shows \"" +
-         TitleText() + "\" in this terminal.\n" +
+  return "Usage: " + dos::ProgramName() + " [SCHEME]\n" + "Shows \"" + TitleText() + "\" in this terminal.\n" +
          "  SCHEME       a colour scheme 0 to " + lastScheme + " in place of the document's own\n" +
-         std::string(kTextOptions) + std::string(kOptionsAndSettings) + std::string(kFirstKeys) + HelpPlacesText();
+         std::string(kOptionsAndSettings) + std::string(kFirstKeys) + HelpPlacesText();
 }
 
 std::string VersionText() { return dos::ProgramName() + " " + std::string(kVersion) + "\n"; }
