@@ -15,7 +15,9 @@ namespace {
 
 void ExpectApart(uint8_t current, uint8_t other, bool colour, const std::string& what) {
   EXPECT_NE(current, other) << what;
-  if (colour) EXPECT_NE(current >> 4, other >> 4) << what << ": the same background";
+  if (colour) {
+    EXPECT_NE(current >> 4, other >> 4) << what << ": the same background";
+  }
 }
 
 void ExpectCurrentApartOnEveryScheme(bool colour) {
