@@ -54,6 +54,10 @@ bool HasColours();          // decides the default adapter: colour VGA or monoch
 // Whether the display may send a run of one character as the character and a count (REP), where
 // it can; it may until told otherwise.
 void AllowRepeat(bool allowed);
+// How the display shows the frame's links: as links that the reader opens from it (kOn), as their
+// cells alone (kOff), or as the display judges best for itself (kAuto, until told otherwise).
+enum class Links : uint8_t { kAuto, kOn, kOff };
+void ShowLinks(Links links);
 void Present(const Frame& frame);  // shows what changed since the last call
 // The next Present paints the whole display from the frame, whatever the display shows now (such
 // as the output of another process written over it), as after a resize.

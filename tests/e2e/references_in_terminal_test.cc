@@ -120,4 +120,12 @@ TEST_F(ReferencesInTerminal, ALinkIsAHyperlinkWhereTheTerminalShowsOne) {
   }
 }
 
+TEST_F(ReferencesInTerminal, AValueOfVIEWER_LINKSThatMeansNothingIsRefusedBeforeTheTerminalIsTouched) {
+  Terminal t;
+  ASSERT_TRUE(e2e::Start(t, (root_ / "refs").string(), {}, {"PATH=/usr/bin:/bin", "TERM=xterm-256color", "VIEWER_LINKS=yes"}));
+  e2e::ExpectExitCode(t, 1);
+  EXPECT_NE(t.transcript.find("VIEWER_LINKS=\"yes\" is not understood"), std::string::npos) << t.transcript;
+  EXPECT_FALSE(t.altScreen);
+}
+
 }  // namespace

@@ -167,6 +167,8 @@ void Close() { ReclaimDisplay(); }
 int Rows() { return headless::rows; }
 bool HasColours() { return true; }
 void AllowRepeat(bool) {}  // the headless screen is the text memory itself
+
+void ShowLinks(Links) {}  // links are marks of the text memory there
 void Present(const Frame&) { ++headless::presentCount; }
 void Repaint() {}  // the headless screen is the text memory itself
 void ReportMouse(bool on) { headless::mouseReported = on; }

@@ -66,6 +66,7 @@ struct Settings {
   bool repeat = true;  // REP may be sent
   bool mouse = false;  // the mouse's clicks and wheel reported
   bool clipboard = true;
+  backend::Links links = backend::Links::kAuto;
   bool safe = false;
 };
 
@@ -88,6 +89,10 @@ Settings ReadSettings(const char* program) {
   if (!ParseSwitch(mouse, false, settings.mouse)) FailStart(program, "VIEWER_MOUSE", mouse);
   const std::string clipboard = dos::GetEnv("VIEWER_CLIPBOARD");
   if (!ParseSwitch(clipboard, true, settings.clipboard)) FailStart(program, "VIEWER_CLIPBOARD", clipboard);
+  const std::string links = dos::GetEnv("VIEWER_LINKS");
+  bool linksOn = false;
+  if (!ParseSwitch(links, false, linksOn)) FailStart(program, "VIEWER_LINKS", links);
+  if (!links.empty()) settings.links = linksOn ? backend::Links::kOn : backend::Links::kOff;
   const std::string secure = dos::GetEnv("VIEWER_SECURE");
   if (!ParseSafeMode(secure, settings.safe)) FailStart(program, "VIEWER_SECURE", secure);
   return settings;
@@ -125,6 +130,7 @@ void Init(int argc, char** argv, Display display) {
   dos::ConfigurePrinter(settings.printer);
   ems::Configure(settings.expandedMemory);
   backend::AllowRepeat(settings.repeat);
+  backend::ShowLinks(settings.links);
   display::clipboardOn = settings.clipboard;
   dos::SetCommandLine(argc, argv);
   dos::safeMode = settings.safe;

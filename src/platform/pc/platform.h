@@ -13,7 +13,7 @@ bool DisplayAtHand();
 enum class Display { kTaken, kLeft };
 
 // Keeps the command line for dos::ParamCount/ParamStr, reads the adapter, printer, expanded memory,
-// safe-mode, mouse and clipboard settings from the environment, and takes the display (the
+// safe-mode, mouse, clipboard and links settings from the environment, and takes the display (the
 // terminal, or the headless screen of the tests) unless told to leave it. A terminal smaller than
 // 80x24 shows only a notice until it grows. A setting in the environment that means nothing ends
 // the program with a clear message on standard error, before the display is taken. Variable names

@@ -300,10 +300,7 @@ bool InForeground() {
 
 bool TooSmall() { return cursor::columns < kMinColumns || cursor::rows < kMinRows; }
 
-bool HyperlinksShown() {
-  const char* setting = std::getenv("VIEWER_LINKS");
-  if (setting != nullptr && std::string_view(setting) == "on") return true;
-  if (setting != nullptr && std::string_view(setting) == "off") return false;
+bool HyperlinksByDefault() {
   const char* type = std::getenv("TERM");
   const bool linuxConsole = type != nullptr && std::string_view(type).starts_with("linux");
   return !linuxConsole && PaletteFor(output::caps.colours) != Palette::kNone;
@@ -346,7 +343,7 @@ void Open(int /*argc*/, char** /*argv*/) {
   terminal::output::Init();
   terminal::charset::Init(terminal::charset::OfLocale());
   terminal::pen::Init();
-  terminal::render::Init(terminal::OfferedPalette(), terminal::HyperlinksShown());
+  terminal::render::Init(terminal::OfferedPalette(), terminal::HyperlinksByDefault());
   terminal::Take();
   terminal::StartInput();
   if (!terminal::closeAtExit) {
@@ -370,6 +367,10 @@ int Rows() { return std::max(terminal::cursor::rows, terminal::kMinRows); }
 bool HasColours() { return terminal::render::palette != terminal::Palette::kNone; }
 
 void AllowRepeat(bool allowed) { terminal::output::caps.repeat = terminal::output::caps.repeat && allowed; }
+
+void ShowLinks(Links links) {
+  terminal::render::hyperlinks = links == Links::kAuto ? terminal::HyperlinksByDefault() : links == Links::kOn;
+}
 
 void Present(const Frame& frame) {
   if (!terminal::held) return;

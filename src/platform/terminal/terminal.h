@@ -19,10 +19,10 @@ bool InForeground();
 void TakeBack();
 // Reads the terminal's size after a resize; everything is repainted at the next Present.
 void FollowSize();
-// Hyperlinks (OSC 8), which a terminal that does not know them ignores, for the loaded description:
-// not on the Linux console (TERM=linux...), whose parser prints the address, nor on a type without
-// colours; VIEWER_LINKS=on or off decides instead.
-bool HyperlinksShown();
+// Whether links go out as hyperlinks (OSC 8), which a terminal that does not know them ignores,
+// unless the viewer is told (backend::ShowLinks): not on the Linux console (TERM=linux...), whose
+// parser prints the address, nor on a type without colours (of the loaded description).
+bool HyperlinksByDefault();
 // The terminal is smaller than 80 columns by text_memory::kMinRows: it shows only a notice to enlarge it,
 // and the viewer waits for it to grow.
 bool TooSmall();

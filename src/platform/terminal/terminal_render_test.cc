@@ -743,29 +743,26 @@ TEST_F(LinkedPage, TheLinkFollowsTheCellsThatShowIt) {
   EXPECT_TRUE(ShowsScreen(emulator, screen, kRows, 80));
 }
 
-TEST(Hyperlinks, ShownButOnTheLinuxConsoleAndOnTypesWithoutColoursUnlessTheSettingSays) {
+TEST(Hyperlinks, ShownUnlessOnTheLinuxConsoleOrOnATypeWithoutColoursOrTheSettingSaysOtherwise) {
+  namespace backend = platform::backend;
   const struct {
     const char* type;
-    const char* setting;  // VIEWER_LINKS; nullptr: not set
+    backend::Links setting;
     bool shown;
   } cases[] = {
-      {"xterm-256color", nullptr, true}, {"screen", nullptr, true},        {"linux", nullptr, false},
-      {"vt100", nullptr, false},         {"xterm-256color", "off", false}, {"linux", "on", true},
-      {"vt100", "on", true},             {"xterm-256color", "yes", true},  {"linux", "", false},
+      {"xterm-256color", backend::Links::kAuto, true}, {"screen", backend::Links::kAuto, true},
+      {"linux", backend::Links::kAuto, false},         {"vt100", backend::Links::kAuto, false},
+      {"xterm-256color", backend::Links::kOff, false}, {"linux", backend::Links::kOn, true},
+      {"vt100", backend::Links::kOn, true},
   };
   const char* type = getenv("TERM");
   const std::string kept = type == nullptr ? "" : type;
   for (const auto& c : cases) {
     ASSERT_TRUE(terminal_testing::UseTerminal(c.type)) << c.type;
     setenv("TERM", c.type, 1);
-    if (c.setting == nullptr) {
-      unsetenv("VIEWER_LINKS");
-    } else {
-      setenv("VIEWER_LINKS", c.setting, 1);
-    }
-    EXPECT_EQ(terminal::HyperlinksShown(), c.shown) << c.type << " " << (c.setting ? c.setting : "(not set)");
+    backend::ShowLinks(c.setting);
+    EXPECT_EQ(render::hyperlinks, c.shown) << c.type << " " << int(c.setting);
   }
-  unsetenv("VIEWER_LINKS");
   setenv("TERM", kept.c_str(), 1);
 }
 
