@@ -42,7 +42,7 @@ constexpr std::string_view kOptionsAndSettings =
     "  VIEWER_MOUSE       on: clicks and the wheel reported by the terminal (off)\n"
     "  VIEWER_CLIPBOARD   off: C copies nothing to the terminal's clipboard (on)\n"
     "  VIEWER_SECURE      1 safe mode: no programs, no files written; on under sudo\n"
-    "  VIEWER_LINKS       off/on: never/always hyperlinks;  NO_COLOR: monochrome\n";
+    "  NO_COLOR           any value: monochrome;  VIEWER_LINKS=off: no hyperlinks\n";
 
 constexpr std::string_view kFirstKeys =
     "Keys to start with: PgDn, PgUp, Down and Up move; F or / finds, R or n again;\n"
