@@ -37,25 +37,27 @@ constexpr const char* kSettings[] = {"VIEWER_ADAPTER", "VIEWER_VIDEO_MODE", "VIE
 
 std::string_view AsText(Bytes data) { return {reinterpret_cast<const char*>(data.data()), data.size()}; }
 
-// A small package of every kind of line, packed once.
+// A small package of every kind of line, a reference and a link among them, packed once.
 const packer::Package& BasePackage() {
   static const packer::Package package = packer::Pack(
       packer::Parse("base", "@title Base\n@info One line of information\n@print printer+file\n@text\n"
                             "@section First\nplain {b}bold{/b} {i}italic{/i} {u}under{/u}\tafter a tab\n"
                             "-C-screen only\n[Xls:ls]list\n@cells 1E: *3 4F:x*2\n@cells-plain a*5 b*3\n"
-                            "@section Second\nthe the the end~\n"),
+                            "@section Second\nthe the the end~\n"
+                            "{b}see {see First}the first{/see}{/b} or {url https://example.org}a link{/url}\n"),
       harness::BuildPhraseTable());
   return package;
 }
 
 void DecodeEveryLine() {
-  const decode::RowLook look{0x07, 0x0F, 0x0E, 0x01, 0x70, 3};
+  const decode::RowLook look{0x07, 0x0F, 0x0E, 0x01, 0x70, 3, 0x0D, 0xD0, 0};
   decode::PlainLine plain;
   decode::RowCells cells;
+  decode::RowReferences shown;
   for (int n = 0; n <= document::LineCount() + 1; ++n) {
     decode::DecodePlainLine(n, false, plain);
     decode::DecodePlainLine(n, true, plain);
-    decode::DecodeRow(n, look, n % 2 == 0, cells);
+    decode::DecodeRow(n, look, n % 2 == 0, cells, &shown);
   }
 }
 
