@@ -56,8 +56,8 @@ void DrawHelpLine(std::string_view line, int row, Colours c) {
 uint64_t ReadLimit() {
   return static_cast<uint64_t>(std::max(window::Rows() - kRowsAroundText, 0)) * (dos::kMaxLineLength + 2);
 }
-static_assert(document::kHelpTextBytes >= (bios::kMaxRows - kRowsAroundText) * (dos::kMaxLineLength + 2),
-              "the help slot holds all that the window shows of a file on the tallest screen");
+static_assert(document::kHelpTextBytes >= (bios::kMaxRows - kRowsAroundText) * (kMaxShown + 2),
+              "the help slot holds all the lines that the window shows on the tallest screen, as wide as it shows them");
 
 // Gives the help text's next line; false at its end, or where a read fails.
 using NextLine = std::function<bool(std::string& line)>;

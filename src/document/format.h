@@ -99,9 +99,10 @@ inline constexpr std::string_view kHelpFileName = "HELP.DOC";
 // The help slot of a viewer program: a marker, the length of the help text and room for it, the
 // bytes of a help file as they are. The runtime viewer holds an empty one (kEmptyHelpSlotMarker,
 // length 0), which the packer finds by its marker and fills (kFilledHelpSlotMarker), so that a
-// viewer has help wherever it is moved. The room is more than the help viewer reads of a file on
-// the tallest screen; untouched, it costs the program file its bytes and no memory.
-inline constexpr std::size_t kHelpTextBytes = 64 * 1024;
+// viewer has help wherever it is moved. The room holds every line that the help window shows on the
+// tallest screen, of lines no wider than the window shows them with their CR LF (196 of 80 bytes:
+// 15,680); untouched, it costs the program file its bytes and no memory.
+inline constexpr std::size_t kHelpTextBytes = 16 * 1024;
 struct HelpSlot {
   SlotMarker marker;
   uint32_t length;

@@ -92,7 +92,7 @@ constexpr std::string_view kHelp =
     "  --runtime RUNTIME        the runtime viewer to copy (else the one beside the packer,\n"
     "                           else the installed one)\n"
     "  --help-text FILE         the help text to write in, shown when the viewer\n"
-    "                           finds no HELP.DOC (at most 65536 bytes; else the\n"
+    "                           finds no HELP.DOC (at most 16384 bytes; else the\n"
     "                           HELP.DOC beside the packer, else the installed one)\n"
     "  --no-help                no help text written in\n"
     "  --out-dir DIR SOURCE...  write the package sources of a build into DIR\n"

@@ -363,7 +363,7 @@ TEST_F(ViewerFiles, AHelpTextThatDoesNotFitOrHasNoSlotIsRefusedAndNothingIsWritt
   };
   for (const Case& c : {Case{"too large", FakeRuntimeWithHelpSlot(),
                              Write("large.txt", std::string(document::kHelpTextBytes + 1, 'x')),
-                             "large.txt: the help text is larger than 65536 bytes"},
+                             "large.txt: the help text is larger than 16384 bytes"},
                         Case{"missing", FakeRuntimeWithHelpSlot(), (dir / "missing.txt").string(),
                              "missing.txt: cannot read the help text"},
                         Case{"no help slot", FakeRuntime(), help, "no empty help slot"},

@@ -47,24 +47,16 @@ constexpr uint8_t kModeControlBlink = 0x20;
 constexpr CursorState kColourUnderline{0, 0, 6, 7};
 constexpr CursorState kMonoUnderline{0, 0, 11, 12};
 
-constexpr void Blank(std::array<uint8_t, kTextMemoryBytes>& memory) {
+void Blank(std::array<uint8_t, kTextMemoryBytes>& memory) {
   for (std::size_t i = 0; i < memory.size(); i += 2) {
     memory[i] = kBlankCell[0];
     memory[i + 1] = kBlankCell[1];
   }
 }
 
-constexpr std::array<uint8_t, kTextMemoryBytes> BlankMemory() {
-  std::array<uint8_t, kTextMemoryBytes> memory{};
-  Blank(memory);
-  return memory;
-}
-
-// Blank in the program's image, so that a page of them is touched only where something is drawn:
-// the first Init finds them blank already.
-constinit std::array<uint8_t, kTextMemoryBytes> monoMemory = BlankMemory();
-constinit std::array<uint8_t, kTextMemoryBytes> colourMemory = BlankMemory();
-bool memoriesUsed = false;
+// Zero in the program's image (so they cost no bytes of the file), blanked by Init.
+std::array<uint8_t, kTextMemoryBytes> monoMemory;
+std::array<uint8_t, kTextMemoryBytes> colourMemory;
 const AdapterProfile* adapter = &kAdapters[0];
 uint8_t videoMode = 3;
 CursorState cursor = kColourUnderline;
@@ -81,11 +73,8 @@ const AdapterProfile* FindAdapter(std::string_view name) {
 }  // namespace
 
 void Init() {
-  if (memoriesUsed) {
-    Blank(monoMemory);
-    Blank(colourMemory);
-  }
-  memoriesUsed = true;
+  Blank(monoMemory);
+  Blank(colourMemory);
   adapter = &kAdapters[0];
   videoMode = adapter->ownMode;
   cursor = kColourUnderline;
