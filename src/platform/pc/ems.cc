@@ -34,7 +34,7 @@ struct Handle {
   bool inUse = false;
   std::vector<int> pages;  // pages of the memory file, by logical page
   bool mapSaved = false;
-  PageMap savedMap = kNothingShown;
+  PageMap savedMap{};  // read only while mapSaved; all zero, so that the table costs the program file no bytes
 };
 
 // Made once, for the life of the process.
@@ -140,7 +140,7 @@ int FreeHandle() {
 // table's pages.
 void FreeAllHandles() {
   for (Handle& handle : handles) {
-    if (handle.inUse || handle.mapSaved || !handle.pages.empty() || handle.savedMap != kNothingShown) {
+    if (handle.inUse || handle.mapSaved || !handle.pages.empty() || handle.savedMap != PageMap{}) {
       handle = Handle{};
     }
   }
@@ -226,7 +226,9 @@ Status DeallocatePages(uint16_t handle) {
   PageMap now = shown;
   Forget(now, released);
   ShowAll(now);
-  for (Handle& other : handles) Forget(other.savedMap, released);
+  for (Handle& other : handles) {
+    if (other.mapSaved) Forget(other.savedMap, released);
+  }
   for (const int page : released) Release(page);
   return kOk;
 }
