@@ -48,14 +48,29 @@ constexpr int kSteadyUnderline = 4;
 using CellLinks = std::array<const char*, kColumns * text_memory::kMaxRows>;
 CellLinks shownLinks{};
 CellLinks wantedLinks{};
+// Rows from the top beyond which neither table holds a hyperlink: the tables are written only
+// that far, so that a document without links leaves their pages untouched (not resident).
+int shownLinkRows = 0;
+int wantedLinkRows = 0;
 const char* openLink = nullptr;  // the hyperlink open while cells are written
 constexpr std::string_view kLinkStart = "\x1b]8;;";
 constexpr std::string_view kLinkEnd = "\x1b\\";
 
-void ForgetLinks(int row, int from, int to) {
-  std::fill(shownLinks.begin() + row * kColumns + from, shownLinks.begin() + row * kColumns + to, nullptr);
+// The shown cells from..to of the row take the hyperlink (nullptr: none).
+void ShowLink(int row, int from, int to, const char* link) {
+  if (link == nullptr && row >= shownLinkRows) return;
+  if (link != nullptr) shownLinkRows = std::max(shownLinkRows, row + 1);
+  std::fill(shownLinks.begin() + row * kColumns + from, shownLinks.begin() + row * kColumns + to, link);
 }
-void ForgetLinksOfRows(int first, int count) { std::fill_n(shownLinks.begin() + first * kColumns, count * kColumns, nullptr); }
+void ForgetLinks(int row, int from, int to) { ShowLink(row, from, to, nullptr); }
+void ForgetLinksOfRows(int first, int count) {
+  const int last = std::min(first + count, shownLinkRows);
+  if (last > first) std::fill_n(shownLinks.begin() + first * kColumns, (last - first) * kColumns, nullptr);
+}
+void ForgetAllLinks() {
+  std::fill_n(shownLinks.begin(), shownLinkRows * kColumns, nullptr);
+  shownLinkRows = 0;
+}
 
 // The style of every attribute under the frame's reading of it.
 std::array<CellStyle, 256> styles;
@@ -208,7 +223,7 @@ void WriteCells(int from, int to, const uint8_t* want) {
     }
     if (column == from || want[column * 2 + 1] != want[column * 2 - 1]) pen::Set(style);  // else set already
     PutRunBefore(charset::Of(glyph), end - column, end);
-    std::fill(shownLinks.begin() + cursor::row * kColumns + column, shownLinks.begin() + cursor::row * kColumns + end, openLink);
+    ShowLink(cursor::row, column, end, openLink);
     cursor::Wrote(end - column);
     column = end;
   }
@@ -275,7 +290,7 @@ void RenderRow(int row, const uint8_t* want) {
     changed[column] = stale[row] || std::memcmp(want + column * 2, had + column * 2, 2) != 0;
     if (hyperlinks && changed[column] && wantedLinks[row * kColumns + column] != nullptr) {
       changed[column] = false;  // written once, by the pass of the hyperlinks
-      shownLinks[row * kColumns + column] = nullptr;
+      ForgetLinks(row, column, column + 1);
     }
     any = any || changed[column];
   }
@@ -311,8 +326,10 @@ void MoveRows(int top, int bottom, int lines) {
   const int to = lines > 0 ? top : top - lines;
   std::memmove(shown.data() + to * kRowBytes, shown.data() + from * kRowBytes, static_cast<size_t>(count) * kRowBytes);
   std::memmove(stale.data() + to, stale.data() + from, static_cast<size_t>(count));
+  if (shownLinkRows == 0) return;
   std::memmove(shownLinks.data() + to * kColumns, shownLinks.data() + from * kColumns,
                static_cast<size_t>(count) * kColumns * sizeof(const char*));
+  shownLinkRows = std::min(text_memory::kMaxRows, std::max(shownLinkRows, to + count));
 }
 
 // The rows that came free: blank in the fill attribute when the terminal erased them so, else
@@ -534,7 +551,7 @@ bool ClearIsShorter(const uint8_t* cells, int rows, const CellStyle& blank) {
 void PutClear(const CellStyle& style) {
   pen::Set(style);
   output::Put(output::kClearScreen);
-  shownLinks.fill(nullptr);
+  ForgetAllLinks();
   cursor::row = 0;
   cursor::column = 0;
 }
@@ -587,7 +604,7 @@ void KeepReading(const backend::Frame& frame, int rows) {
 // where the rows do not cover it.
 bool StartOver(const backend::Frame& frame, int rows) {
   std::fill(stale.begin(), stale.end(), true);
-  shownLinks.fill(nullptr);
+  ForgetAllLinks();
   KeepReading(frame, rows);
   cursor::SetWholeRegion();
   return cursor::columns > kColumns || cursor::rows > rows;
@@ -606,11 +623,13 @@ void EraseWhatIsBlank(const uint8_t* cells, int rows, bool mustClear) {
 
 // The frame's links on its first `rows` rows, cell by cell.
 void WantLinks(const backend::Frame& frame, int rows) {
-  std::fill_n(wantedLinks.begin(), rows * kColumns, nullptr);
+  std::fill_n(wantedLinks.begin(), wantedLinkRows * kColumns, nullptr);
+  wantedLinkRows = 0;
   for (int i = 0; i < frame.linkCount; ++i) {
     const backend::LinkMark& link = frame.links[i];
-    if (link.row < 0 || link.row >= rows || link.column < 0 || link.count <= 0) continue;
+    if (link.row < 0 || link.row >= rows || link.column < 0 || link.column >= kColumns || link.count <= 0) continue;
     const int end = std::min(link.column + link.count, kColumns);
+    wantedLinkRows = std::max(wantedLinkRows, link.row + 1);
     std::fill(wantedLinks.begin() + link.row * kColumns + link.column, wantedLinks.begin() + link.row * kColumns + end,
               link.address.data());
   }
@@ -681,7 +700,7 @@ void Invalidate() {
 void AssumeShown(const backend::Frame& frame, int rows) {
   std::memcpy(shown.data(), frame.cells, static_cast<size_t>(rows) * kRowBytes);
   std::fill(stale.begin(), stale.end(), false);
-  shownLinks.fill(nullptr);
+  ForgetAllLinks();
   blinking = BlinkingShown(frame, rows);
   KeepReading(frame, rows);
   cursorShape = CursorShape::kUnknown;
