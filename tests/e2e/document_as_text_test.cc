@@ -182,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(KeysFromTheControllingTerminal, WorkWhenStandardInputIsNotATerminal) {
   Terminal t;
   ASSERT_TRUE(e2e::Start(t, "/bin/sh", {"-c", "exec \"$0\" </dev/null", kBookview}, kUtf8));
-  ASSERT_TRUE(e2e::Shows(t, "Select with arrow keys"));
+  ASSERT_TRUE(e2e::Shows(t, e2e::kMenuHint));
   e2e::Send(t, "\r");
   ASSERT_TRUE(e2e::Shows(t, "1. Welcome"));
   e2e::Send(t, "q");

@@ -18,7 +18,7 @@ using e2e::ScreenDump;
 using e2e::Shows;
 using e2e::Terminal;
 
-const std::string kMenuHint = " Select with arrow keys, Enter to accept, <C>ancel, Escape or \"Q\" to quit ";
+using e2e::kMenuHint;
 
 // agentview, past its section menu to the first page, in colour or with NO_COLOR.
 void StartAgentview(Terminal& t, bool colour = true) {

@@ -55,7 +55,7 @@ void StartAtTheProgramLines(Terminal& t, const Folders& folders, const std::vect
                                "XDG_RUNTIME_DIR=" + (folders.root / "runtime").string()};
   env.insert(env.end(), extraEnv.begin(), extraEnv.end());
   ASSERT_TRUE(e2e::Start(t, VIEWER_BIN_DIR "/bookview", {}, env, (folders.root / "work").string()));
-  ASSERT_TRUE(Shows(t, "Select with arrow keys"));
+  ASSERT_TRUE(Shows(t, e2e::kMenuHint));
   e2e::Send(t, "c");
   e2e::Send(t, "fList the files\r\r");
   ASSERT_TRUE(Shows(t, "Start a shell"));
@@ -187,7 +187,7 @@ TEST(LauncherInTerminal, CtrlZStopsTheProgramAndTheViewerAndFgContinuesBoth) {
   ASSERT_TRUE(e2e::Start(t, "/bin/bash", {"--norc", "--noprofile", "-i"}, env, (folders.root / "work").string()));
   ASSERT_TRUE(Shows(t, "$ "));
   e2e::Send(t, VIEWER_BIN_DIR "/bookview\r");
-  ASSERT_TRUE(Shows(t, "Select with arrow keys"));
+  ASSERT_TRUE(Shows(t, e2e::kMenuHint));
   e2e::Send(t, "c");
   e2e::Send(t, "fList the files\r\r");
   ASSERT_TRUE(Shows(t, "Start a shell"));

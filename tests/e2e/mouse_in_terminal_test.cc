@@ -21,7 +21,7 @@ using e2e::ScreenDump;
 using e2e::Shows;
 using e2e::Terminal;
 
-const std::string kMenuHint = "Select with arrow keys";
+using e2e::kMenuHint;
 const std::string kLauncherHint = "Select program to execute";
 const std::string kFirstProgramLine = "List the files of the current folder";
 constexpr std::string_view kPausePrompt = "Press any key to return to text viewer";

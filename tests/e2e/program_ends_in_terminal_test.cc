@@ -32,7 +32,7 @@ constexpr std::string_view kHelpersOutput = "[-l]";  // what "ls -l" prints, onc
 // The viewer, started as it shows its section menu, is taken to its program lines (the menu left
 // with C, then a search) and starts the first one.
 void StartTheFirstProgram(Terminal& t) {
-  ASSERT_TRUE(Shows(t, "Select with arrow keys"));
+  ASSERT_TRUE(Shows(t, e2e::kMenuHint));
   e2e::Send(t, "c");
   e2e::Send(t, "fList the files\r\r");
   ASSERT_TRUE(Shows(t, std::string(kFirstProgramLine)));

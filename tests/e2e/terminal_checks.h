@@ -14,6 +14,9 @@
 
 namespace e2e {
 
+// The start of the section menu's bottom row: the menu shows.
+inline const std::string kMenuHint = "Select with arrow keys";
+
 inline ::testing::AssertionResult Shows(Terminal& t, const std::string& text) {
   if (e2e::WaitForText(t, text)) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "never showed \"" << text << "\"; the screen:\n" << ScreenDump(t);

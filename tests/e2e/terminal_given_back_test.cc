@@ -20,7 +20,7 @@
 namespace {
 
 constexpr std::string_view kPausePrompt = "Press any key to return to text viewer";
-const std::string kMenuHint = "Select with arrow keys";
+using e2e::kMenuHint;
 const std::string kMarker = "MARKER";
 
 // The folders' environment on a terminal of the type, the helper program ("ls") doing as told; the

@@ -18,7 +18,7 @@ using e2e::ScreenDump;
 using e2e::Shows;
 using e2e::Terminal;
 
-const std::string kMenuHint = "Select with arrow keys";
+using e2e::kMenuHint;
 const std::string kEnlarge = "Please enlarge the terminal to 80x24";
 
 // The program in a terminal of the given size and type, with the locale and further settings.

@@ -21,7 +21,8 @@ using e2e::ScreenDump;
 using e2e::Shows;
 using e2e::Terminal;
 
-const std::string kMenuHint = " Select with arrow keys, Enter to accept, <C>ancel, Escape or \"Q\" to quit ";
+// The whole bottom row of the section menu, blanks included.
+const std::string kWholeMenuHint = " Select with arrow keys, Enter to accept, <C>ancel, Escape or \"Q\" to quit ";
 const std::string kQuitHint = " <Q>uit ";
 
 // The build folder on PATH: that is where the programs find HELP.DOC. The programs run in "/", so
@@ -78,7 +79,7 @@ void ExpectStatusColoursOfScheme5(const Terminal& t) {
 TEST(ViewerInTerminal, PagesAndScrollsThroughTheManualAndQuitsWithQ) {
   Terminal t;
   StartProgram(t, "bookview", {"5"});
-  ASSERT_TRUE(Shows(t, kMenuHint));
+  ASSERT_TRUE(Shows(t, kWholeMenuHint));
   ExpectTerminalTaken(t);
 
   e2e::Press(t, VTERM_KEY_ENTER);
@@ -110,7 +111,7 @@ TEST(ViewerInTerminal, PagesAndScrollsThroughTheManualAndQuitsWithQ) {
 TEST(ViewerInTerminal, SectionMenuAsksBeforeQuittingOnEscape) {
   Terminal t;
   StartProgram(t, "bookview");
-  ASSERT_TRUE(Shows(t, kMenuHint));
+  ASSERT_TRUE(Shows(t, kWholeMenuHint));
 
   e2e::Press(t, VTERM_KEY_ESCAPE);
   ASSERT_TRUE(Shows(t, "Quit ? (Y/N)"));
@@ -118,7 +119,7 @@ TEST(ViewerInTerminal, SectionMenuAsksBeforeQuittingOnEscape) {
   e2e::Send(t, "n");
   ASSERT_TRUE(e2e::WaitUntil(t, [&] { return ScreenDump(t).find("Quit ? (Y/N)") == std::string::npos; }))
       << ScreenDump(t);
-  EXPECT_NE(Row(t, e2e::kRows).find(kMenuHint), std::string::npos);
+  EXPECT_NE(Row(t, e2e::kRows).find(kWholeMenuHint), std::string::npos);
 
   e2e::Press(t, VTERM_KEY_ESCAPE);
   ASSERT_TRUE(Shows(t, "Quit ? (Y/N)"));
@@ -132,7 +133,7 @@ TEST(ViewerInTerminal, SectionMenuAsksBeforeQuittingOnEscape) {
 TEST(ViewerInTerminal, APasteLongerThanTheKeyQueueLosesNoKey) {
   Terminal t;
   StartProgram(t, "bookview");
-  ASSERT_TRUE(Shows(t, kMenuHint));
+  ASSERT_TRUE(Shows(t, kWholeMenuHint));
   e2e::Send(t, "\r");
   ASSERT_TRUE(Shows(t, kQuitHint));
   e2e::Send(t, "f");
@@ -187,7 +188,7 @@ TEST(ViewerInTerminal, StoppedAndThenKilledFromTheShellEnds) {
       ASSERT_TRUE(e2e::WaitUntil(t, [&] { return Row(t, 2).starts_with("$ "); })) << ScreenDump(t);
     }
     e2e::Send(t, assignments + VIEWER_BIN_DIR "/bookview\r");
-    ASSERT_TRUE(Shows(t, kMenuHint));
+    ASSERT_TRUE(Shows(t, kWholeMenuHint));
     Stop(t, typed);
     ASSERT_TRUE(Shows(t, "Stopped"));
     e2e::DrainUntilQuiet(t, 200);  // the shell's prompt: it reads what is typed from now on
@@ -234,7 +235,7 @@ TEST(ViewerInTerminal, QuitQuestionOnTheBottomRowTakesEnterAsYes) {
 TEST(ViewerInTerminal, FindsTheHelpFileBesideTheProgramAsALastResort) {
   Terminal t;
   ASSERT_TRUE(e2e::Start(t, VIEWER_BIN_DIR "/bookview", {}, {"PATH=/usr/bin:/bin", "TERM=xterm-256color", "LANG=C.UTF-8"}));
-  ASSERT_TRUE(Shows(t, kMenuHint));
+  ASSERT_TRUE(Shows(t, kWholeMenuHint));
   e2e::Press(t, VTERM_KEY_ENTER);
   ASSERT_TRUE(Shows(t, kQuitHint));
   EXPECT_NE(Row(t, 1).find(" F1, <M>enu, <I>nfo "), std::string::npos) << ScreenDump(t);
@@ -261,7 +262,7 @@ class ViewerInterrupted : public ::testing::TestWithParam<Interruption> {};
 TEST_P(ViewerInterrupted, EndsWith130AndGivesTheTerminalBack) {
   Terminal t;
   StartProgram(t, "bookview", {}, {"VIEWER_MOUSE=on"});
-  ASSERT_TRUE(Shows(t, kMenuHint));
+  ASSERT_TRUE(Shows(t, kWholeMenuHint));
   e2e::Interrupt(t, GetParam());
   ExpectExitCode(t, 130);
   ExpectTerminalGivenBack(t);

@@ -178,7 +178,7 @@ TEST(InstalledViewer, ShowsItsFirstScreenAndFindsTheInstalledHelp) {
   Terminal t;
   ASSERT_TRUE(e2e::Start(t, VIEWER_INSTALL_DIR "/bin/bookview", {}, {"PATH=/usr/bin:/bin", "TERM=xterm-256color", "LANG=C.UTF-8"},
                          "/"));
-  ASSERT_TRUE(Shows(t, "Select with arrow keys"));
+  ASSERT_TRUE(Shows(t, e2e::kMenuHint));
   e2e::Send(t, "c");
   ASSERT_TRUE(Shows(t, "F1, <M>enu, <I>nfo")) << "the top row offers help";
   e2e::Send(t, "h");

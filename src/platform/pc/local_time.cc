@@ -181,9 +181,9 @@ bool ChangeOf(Text& text, Change& change, bool intoDaylight) {
 
 // As the C library reads it: what cannot be read is left as UTC, or as far as it was read (a
 // daylight saving time without a name has the offset 0).
-Rule RuleOf(std::string_view spec) {
+Rule RuleOf(std::string_view setting) {
   Rule rule;
-  Text text{spec};
+  Text text{setting};
   if (!ZoneName(text)) return rule;
   const std::optional<int32_t> standard = ZoneOffset(text);
   if (!standard) return rule;

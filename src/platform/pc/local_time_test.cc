@@ -1,5 +1,6 @@
-// Tests of the local time against the C library's localtime_r, for rule strings, for compiled zone
-// files that the test writes (read through TZDIR by both), and for TZ unset, empty and ":".
+// Tests of the local time against the C library's localtime_r at fixed instants (every few hours
+// from 1971 to 2105: no test reads the clock), for rule strings, for compiled zone files that the
+// test writes (read through TZDIR by both), and for TZ unset, empty and ":".
 #include "platform/pc/local_time.h"
 
 #include <gtest/gtest.h>
