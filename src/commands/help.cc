@@ -117,8 +117,12 @@ void RedrawHelp() {
   if (!DrawHelp()) page::RedrawView();
 }
 
-// The first folders the help file is looked for in: the current one, then those of PATH.
-std::string NearbyFolders() { return ".:" + dos::GetEnv("PATH"); }
+// The first folders the help file is looked for in: the current one, then those of PATH (none
+// when it is empty, whose one empty entry would be the current folder again).
+std::string NearbyFolders() {
+  const std::string path = dos::GetEnv("PATH");
+  return path.empty() ? std::string(".") : ".:" + path;
+}
 
 // All the folders, in order: the nearby ones, then the far ones.
 std::string HelpFolders() {

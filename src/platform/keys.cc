@@ -17,7 +17,7 @@ namespace {
 
 // ---- The queue ---------------------------------------------------------------------------------
 
-std::array<PcKey, kQueueCapacity> queue;
+std::array<PcKey, kQueueCapacity> queue{};
 int queueHead = 0;
 int queueCount = 0;
 
@@ -181,7 +181,7 @@ struct AddedSequence {
   int length;
   PcKey key;
 };
-std::array<AddedSequence, kMaxAddedSequences> added;
+std::array<AddedSequence, kMaxAddedSequences> added{};
 int addedCount = 0;
 
 std::array<uint8_t, kMaxSequence> sequence;  // from its Esc on

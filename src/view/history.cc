@@ -9,7 +9,7 @@ namespace history {
 
 namespace {
 
-std::array<Place, kMaxPlaces> places;
+std::array<Place, kMaxPlaces> places{};
 int first = 0;  // the oldest place's slot
 int count = 0;
 

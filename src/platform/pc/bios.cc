@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "platform/backend.h"
 
@@ -47,16 +48,31 @@ constexpr uint8_t kModeControlBlink = 0x20;
 constexpr CursorState kColourUnderline{0, 0, 6, 7};
 constexpr CursorState kMonoUnderline{0, 0, 11, 12};
 
+// One blank cell, then the blanked part copied onto what follows it, doubling.
 void Blank(std::array<uint8_t, kTextMemoryBytes>& memory) {
-  for (std::size_t i = 0; i < memory.size(); i += 2) {
-    memory[i] = kBlankCell[0];
-    memory[i + 1] = kBlankCell[1];
+  std::memcpy(memory.data(), kBlankCell, sizeof kBlankCell);
+  for (std::size_t done = sizeof kBlankCell; done < memory.size(); done *= 2) {
+    std::memcpy(memory.data() + done, memory.data(), std::min(done, memory.size() - done));
   }
 }
 
-// Zero in the program's image (so they cost no bytes of the file), blanked by Init.
-std::array<uint8_t, kTextMemoryBytes> monoMemory;
-std::array<uint8_t, kTextMemoryBytes> colourMemory;
+// A text memory, zero in the program's image (so that it costs no bytes of the file) and blanked
+// when it is first reached after Init: the memory of a mode that is never used is never written.
+// Page-aligned, so that the memory and its flag take no more pages than the cells need.
+struct alignas(4096) TextMemoryArea {
+  std::array<uint8_t, kTextMemoryBytes> cells;
+  bool blanked;
+};
+TextMemoryArea mono{};
+TextMemoryArea colour{};
+
+TextMemoryArea& Area(uint16_t segment) { return segment == kMonoSegment ? mono : colour; }
+
+void BlankArea(TextMemoryArea& area) {
+  Blank(area.cells);
+  area.blanked = true;
+}
+
 const AdapterProfile* adapter = &kAdapters[0];
 uint8_t videoMode = 3;
 CursorState cursor = kColourUnderline;
@@ -73,8 +89,8 @@ const AdapterProfile* FindAdapter(std::string_view name) {
 }  // namespace
 
 void Init() {
-  Blank(monoMemory);
-  Blank(colourMemory);
+  mono.blanked = false;
+  colour.blanked = false;
   adapter = &kAdapters[0];
   videoMode = adapter->ownMode;
   cursor = kColourUnderline;
@@ -84,7 +100,9 @@ void Init() {
 }
 
 uint8_t* TextMemory(uint16_t segment) {
-  return segment == kMonoSegment ? monoMemory.data() : colourMemory.data();
+  TextMemoryArea& area = Area(segment);
+  if (!area.blanked) BlankArea(area);
+  return area.cells.data();
 }
 
 uint8_t* ShownTextMemory() { return TextMemory(videoMode == kMonoTextMode ? kMonoSegment : kColourSegment); }
@@ -95,7 +113,7 @@ uint8_t VideoMode() { return videoMode; }
 // attribute bit 7 back to blinking. The row count stays the terminal's.
 void SetTextMode(uint8_t mode, bool /*font8x8*/) {
   videoMode = mode;
-  Blank(mode == kMonoTextMode ? monoMemory : colourMemory);
+  BlankArea(Area(mode == kMonoTextMode ? kMonoSegment : kColourSegment));
   cursor = mode == kMonoTextMode ? kMonoUnderline : kColourUnderline;
   brightBackgrounds = false;
 }

@@ -10,7 +10,7 @@ namespace platform::display {
 
 bool held = false;
 bool clipboardOn = true;
-std::array<backend::Scroll, backend::kMaxScrolls> scrolls;
+std::array<backend::Scroll, backend::kMaxScrolls> scrolls{};
 int scrollCount = 0;
 
 namespace {

@@ -44,7 +44,8 @@ uint8_t* pool = nullptr;  // the whole memory file
 
 int installedPages = 0;
 std::vector<bool> pageTaken;  // by page of the memory file
-std::array<Handle, kHandles> handles;
+std::array<Handle, kHandles> handles{};
+bool handleTaken = false;  // a handle was taken since the table was last made free
 PageMap shown = kNothingShown;
 
 bool StorageMade() { return pool != nullptr; }
@@ -136,9 +137,11 @@ int FreeHandle() {
   return 0;
 }
 
-// Every handle free again. Only those that were used are written: a start touches none of the
-// table's pages.
+// Every handle free again. Only those that were used are written, and a table that no handle
+// has been taken from since is not read: a start touches none of the table's pages.
 void FreeAllHandles() {
+  if (!handleTaken) return;
+  handleTaken = false;
   for (Handle& handle : handles) {
     if (handle.inUse || handle.mapSaved || !handle.pages.empty() || handle.savedMap != PageMap{}) {
       handle = Handle{};
@@ -200,6 +203,7 @@ Status AllocatePages(int pages, uint16_t& handle) {
   Handle& owner = handles[found];
   owner = Handle{};
   owner.inUse = true;
+  handleTaken = true;
   for (int page = 0; static_cast<int>(owner.pages.size()) < pages; ++page) {
     if (pageTaken[page]) continue;
     pageTaken[page] = true;

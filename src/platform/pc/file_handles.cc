@@ -32,7 +32,7 @@ struct Entry {
   int descriptor = kNoDescriptor;
   bool wrote = false;  // the file was written through this handle, or through the one it duplicates
 };
-std::array<Entry, kHandleCount - kFirstHandle> table;
+std::array<Entry, kHandleCount - kFirstHandle> table{};
 
 Entry* Find(int handle) {
   const int index = handle - kFirstHandle;

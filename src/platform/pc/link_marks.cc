@@ -21,9 +21,9 @@ struct Kept {
   std::array<uint8_t, kRowBytes> cells;  // the marked cells as they were, count * 2 bytes
 };
 
-std::array<Kept, kMaxMarks> kept;
+std::array<Kept, kMaxMarks> kept{};
 int keptCount = 0;
-std::array<backend::LinkMark, kMaxMarks> holding;
+std::array<backend::LinkMark, kMaxMarks> holding{};
 
 bool Holds(const Kept& k, const uint8_t* cells, int rows) {
   const backend::LinkMark& m = k.mark;

@@ -286,9 +286,10 @@ void RenderRow(int row, const uint8_t* want) {
   if (!stale[row] && std::memcmp(want, had, kRowBytes) == 0) return;  // most rows, most frames
   std::array<bool, kColumns> changed;
   bool any = false;
+  const bool linksWanted = hyperlinks && row < wantedLinkRows;
   for (int column = 0; column < kColumns; ++column) {
     changed[column] = stale[row] || std::memcmp(want + column * 2, had + column * 2, 2) != 0;
-    if (hyperlinks && changed[column] && wantedLinks[row * kColumns + column] != nullptr) {
+    if (linksWanted && changed[column] && wantedLinks[row * kColumns + column] != nullptr) {
       changed[column] = false;  // written once, by the pass of the hyperlinks
       ForgetLinks(row, column, column + 1);
     }
@@ -722,7 +723,9 @@ void Present(const backend::Frame& frame, int rows) {
   if (hyperlinks) WantLinks(frame, rows);
   for (int row = 0; row < rows; ++row) RenderRow(row, frame.cells + row * kRowBytes);
   if (hyperlinks) {
-    for (int row = 0; row < rows; ++row) RenderLinks(frame, row);
+    // Below both tables' rows no cell has or wants a hyperlink.
+    const int linkRows = std::min(rows, std::max(wantedLinkRows, shownLinkRows));
+    for (int row = 0; row < linkRows; ++row) RenderLinks(frame, row);
   }
   if (cursorShows) {
     cursor::MoveTo(frame.cursorRow, frame.cursorColumn);

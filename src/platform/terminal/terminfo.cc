@@ -29,6 +29,14 @@ constexpr uint32_t NameHash(std::string_view name) {
   return hash;
 }
 
+// A standard capability's name, padded with NULs: none is longer than eight characters.
+constexpr size_t kLongestName = 8;
+using Name = std::array<char, kLongestName>;
+
+constexpr std::string_view NameText(const Name& name) {
+  return {name.data(), static_cast<size_t>(std::ranges::find(name, '\0') - name.begin())};
+}
+
 // A standard capability's place in the entries' order, under its name's hash.
 struct Hashed {
   uint32_t hash;
@@ -36,25 +44,36 @@ struct Hashed {
 };
 
 // The standard capabilities of a kind: their names in the order of the compiled entries, and that
-// order sorted by the names' hashes for the lookups.
+// order sorted by the names' hashes for the lookups. Packed (the names in place, the hashes and
+// their places apart), the three kinds take half the bytes of views of the names and pairs.
 template <size_t N>
 struct Standard {
-  std::array<std::string_view, N> names;
-  std::array<Hashed, N> byHash;
+  std::array<Name, N> names;
+  std::array<uint32_t, N> hashes;   // sorted
+  std::array<uint16_t, N> indexes;  // the entries' order of the name with each hash
 };
 
 template <size_t N>
 constexpr Standard<N> MakeStandard(const std::array<std::string_view, N>& names) {
-  Standard<N> standard{names, {}};
-  for (size_t i = 0; i < N; ++i) standard.byHash[i] = {NameHash(names[i]), static_cast<uint16_t>(i)};
-  std::ranges::sort(standard.byHash, {}, &Hashed::hash);
+  Standard<N> standard{};
+  std::array<Hashed, N> byHash{};
+  for (size_t i = 0; i < N; ++i) {
+    if (names[i].size() > kLongestName) throw "a standard name longer than its room";  // fails the build
+    std::ranges::copy(names[i], standard.names[i].begin());
+    byHash[i] = {NameHash(names[i]), static_cast<uint16_t>(i)};
+  }
+  std::ranges::sort(byHash, {}, &Hashed::hash);
+  for (size_t i = 0; i < N; ++i) {
+    standard.hashes[i] = byHash[i].hash;
+    standard.indexes[i] = byHash[i].index;
+  }
   return standard;
 }
 
 // No two names of a kind share a hash: a lookup then needs no second candidate.
 template <size_t N>
 constexpr bool HashesDistinct(const Standard<N>& standard) {
-  return std::ranges::adjacent_find(standard.byHash, {}, &Hashed::hash) == standard.byHash.end();
+  return std::ranges::adjacent_find(standard.hashes) == standard.hashes.end();
 }
 
 constexpr auto kFlags = MakeStandard(std::to_array<std::string_view>({
@@ -111,11 +130,11 @@ static_assert(HashesDistinct(kFlags) && HashesDistinct(kNumbers) && HashesDistin
 template <size_t N>
 std::optional<size_t> StandardIndex(const Standard<N>& standard, std::string_view name) {
   const uint32_t hash = NameHash(name);
-  const auto found = std::ranges::lower_bound(standard.byHash, hash, {}, &Hashed::hash);
-  if (found == standard.byHash.end() || found->hash != hash || standard.names[found->index] != name) {
-    return std::nullopt;
-  }
-  return found->index;
+  const auto found = std::ranges::lower_bound(standard.hashes, hash);
+  if (found == standard.hashes.end() || *found != hash) return std::nullopt;
+  const uint16_t index = standard.indexes[found - standard.hashes.begin()];
+  if (NameText(standard.names[index]) != name) return std::nullopt;
+  return index;
 }
 
 constexpr unsigned kNarrowNumbersMagic = 0432;  // numbers of two bytes
@@ -392,14 +411,26 @@ const char* String(std::string_view name) {
   return offset < 0 ? nullptr : bytes.data() + place->section->table + offset;
 }
 
-std::span<const std::string_view> StandardNames(Kind kind) {
+namespace {
+
+template <size_t N>
+std::vector<std::string_view> NamesOf(const Standard<N>& standard) {
+  std::vector<std::string_view> names;
+  names.reserve(N);
+  for (const Name& name : standard.names) names.push_back(NameText(name));
+  return names;
+}
+
+}  // namespace
+
+std::vector<std::string_view> StandardNames(Kind kind) {
   switch (kind) {
     case Kind::kFlag:
-      return kFlags.names;
+      return NamesOf(kFlags);
     case Kind::kNumber:
-      return kNumbers.names;
+      return NamesOf(kNumbers);
     case Kind::kString:
-      return kStrings.names;
+      return NamesOf(kStrings);
   }
   return {};
 }

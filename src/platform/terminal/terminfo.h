@@ -3,8 +3,8 @@
 // "Ss"), the standard ones and the entry's extended ones alike.
 #pragma once
 
-#include <span>
 #include <string_view>
+#include <vector>
 
 namespace platform::terminfo {
 
@@ -20,6 +20,6 @@ const char* String(std::string_view name);  // nullptr when absent or cancelled;
 enum class Kind { kFlag, kNumber, kString };
 
 // The names of the standard capabilities of a kind, in the order the compiled entries hold them.
-std::span<const std::string_view> StandardNames(Kind kind);
+std::vector<std::string_view> StandardNames(Kind kind);
 
 }  // namespace platform::terminfo
