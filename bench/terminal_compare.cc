@@ -30,6 +30,7 @@ namespace fs = std::filesystem;
 
 constexpr int kQuietMs = 30;       // a response is over when the program has been silent this long
 constexpr int kResponseMs = 2000;  // the longest a program may take to start answering a key
+constexpr int kStarts = 40;        // starts measured for each program in each setting, in turn with the others
 
 struct Size {
   int rows, columns;
@@ -329,31 +330,50 @@ int FloorBytes(const Screen& before, const Screen& after) {
 
 // ---- The measurements --------------------------------------------------------------------------------
 
-// One iteration: start, wait for the first screen, quit. The CPU up to the first screen from the
-// scheduler's figures while the program waits for its first key; the bytes and the CPU of the
-// whole run to its end (from wait4) in a row of their own; the peak memory at the first screen.
-void BM_StartToFirstScreen(benchmark::State& state, const Program& p, const Setting& setting) {
-  Figures f, run;
-  for (auto _ : state) {
-    e2e::Terminal t;
-    if (!StartToFirstScreen(t, p, setting.size)) return Fail(state, t, "no first screen");
-    const size_t bytes = t.transcript.size();
-    const double ns = CpuNs(t.pid);
-    f.peakKb = std::max(f.peakKb, PeakKb(t.pid));
-    e2e::Send(t, "q");
-    if (!e2e::WaitForExit(t)) return Fail(state, t, "did not quit");
-    run.bytes += double(t.transcript.size());
-    run.cpuNs.push_back((t.usage.ru_utime.tv_sec + t.usage.ru_stime.tv_sec) * 1e9 +
-                        (t.usage.ru_utime.tv_usec + t.usage.ru_stime.tv_usec) * 1e3);
-    ++run.samples;
-    state.SetIterationTime(ns / 1e9);
-    f.bytes += double(bytes);
-    f.cpuNs.push_back(ns);
-    ++f.samples;
+// One start of the program: start, wait for the first screen, quit. The CPU up to the first
+// screen from the scheduler's figures while the program waits for its first key; the bytes and
+// the CPU of the whole run to its end (from wait4) in a row of their own; the peak memory at the
+// first screen. False, the benchmark failed, where the program did not start or end.
+bool MeasureStart(benchmark::State& state, const Program& p, const Setting& setting, Figures& f, Figures& run) {
+  e2e::Terminal t;
+  if (!StartToFirstScreen(t, p, setting.size)) {
+    Fail(state, t, p.name + ": no first screen");
+    return false;
   }
-  state.counters["bytes"] = f.bytes / f.samples;
-  Record(setting.Row("start to first screen"), p.name, f);
-  Record(setting.Row("start to the end, Q pressed at the first screen"), p.name, run);
+  const size_t bytes = t.transcript.size();
+  const double ns = CpuNs(t.pid);
+  f.peakKb = std::max(f.peakKb, PeakKb(t.pid));
+  e2e::Send(t, "q");
+  if (!e2e::WaitForExit(t)) {
+    Fail(state, t, p.name + ": did not quit");
+    return false;
+  }
+  run.bytes += double(t.transcript.size());
+  run.cpuNs.push_back((t.usage.ru_utime.tv_sec + t.usage.ru_stime.tv_sec) * 1e9 +
+                      (t.usage.ru_utime.tv_usec + t.usage.ru_stime.tv_usec) * 1e3);
+  ++run.samples;
+  f.bytes += double(bytes);
+  f.cpuNs.push_back(ns);
+  ++f.samples;
+  return true;
+}
+
+// One iteration starts each program of the setting once, in turn: a change in the machine's load
+// while the row is measured then weighs on every program alike, not on whichever ran during it.
+void BM_StartToFirstScreen(benchmark::State& state, const Setting& setting) {
+  const std::vector<Program>& programs = setting.document->programs;
+  std::vector<Figures> f(programs.size()), run(programs.size());
+  for (auto _ : state) {
+    for (size_t i = 0; i < programs.size(); ++i) {
+      if (!MeasureStart(state, programs[i], setting, f[i], run[i])) return;
+    }
+    state.SetIterationTime(f[0].cpuNs.back() / 1e9);
+  }
+  state.counters["bytes"] = f[0].bytes / f[0].samples;
+  for (size_t i = 0; i < programs.size(); ++i) {
+    Record(setting.Row("start to first screen"), programs[i].name, f[i]);
+    Record(setting.Row("start to the end, Q pressed at the first screen"), programs[i].name, run[i]);
+  }
 }
 
 // One iteration: one measured press of the drill's key (and the reset key before each run).
@@ -437,10 +457,8 @@ void RegisterAll(const std::vector<Document>& documents) {
   for (const Setting& setting : settings) {
     drills.push_back(Drills(setting));
     const std::string where = "/" + setting.size.Name() + "/" + setting.document->name + "/";
-    for (const Program& p : setting.document->programs) {
-      benchmark::RegisterBenchmark(("StartToFirstScreen" + where + p.name).c_str(), BM_StartToFirstScreen, p, setting)
-          ->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
-    }
+    benchmark::RegisterBenchmark(("StartToFirstScreen" + where).c_str(), BM_StartToFirstScreen, setting)
+        ->UseManualTime()->Iterations(kStarts)->Unit(benchmark::kMillisecond);
     for (const Drill& d : drills.back()) {
       for (const Program& p : setting.document->programs) {
         if (d.bookviewOnly && p.name != "bookview") continue;

@@ -57,10 +57,15 @@ bool SlotsFit(const uint8_t* header, SlotRow row) {
   return true;
 }
 
+// Every line offset below kTextBytes, a whole number of 256 bytes: each offset's high byte is
+// compared alone, the one check of a start that reads the whole table.
 bool LineOffsetsFit(const uint8_t* header) {
+  static_assert(kTextBytes % 256 == 0);
+  constexpr uint8_t kFirstHighByteOutside = kTextBytes / 256;
   const int lines = WordAt(header, offset::lineCount);
-  for (int n = 1; n <= lines; ++n) {
-    if (WordAt(header, offset::lineCount + 2 * n) >= kTextBytes) return false;
+  const uint8_t* high = header + offset::lineCount + 3;  // line 1's offset's high byte
+  for (int n = 0; n < lines; ++n) {
+    if (high[2 * n] >= kFirstHighByteOutside) return false;
   }
   return true;
 }

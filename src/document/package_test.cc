@@ -106,6 +106,17 @@ INSTANTIATE_TEST_SUITE_P(
                            "longer than its slot"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The last byte of the text block is a line's place still: 64,511 fits, 64,512 does not.
+TEST(HeaderFault, ALineMayBeginAtTheTextsLastByte) {
+  std::vector<uint8_t> header = SoundHeader();
+  header[off::lineCount + 4] = 0xFF;
+  header[off::lineCount + 5] = 0xFB;
+  EXPECT_EQ(document::HeaderFault(header.data()), "");
+  header[off::lineCount + 4] = 0x00;
+  header[off::lineCount + 5] = 0xFC;
+  EXPECT_NE(document::HeaderFault(header.data()), "");
+}
+
 // Slots behind the counts are not read, whatever they hold.
 TEST(HeaderFault, SlotsBehindTheCountsAreNotRead) {
   std::vector<uint8_t> header = SoundHeader();

@@ -44,7 +44,15 @@ uint8_t* pool = nullptr;  // the whole memory file
 
 int installedPages = 0;
 std::vector<bool> pageTaken;  // by page of the memory file
-std::array<Handle, kHandles> handles{};
+// The handle table, never destroyed: the end of the program does not read through its pages (a
+// run that takes no handle never touches them).
+union HandleTable {
+  std::array<Handle, kHandles> handles;
+  constexpr HandleTable() : handles{} {}
+  ~HandleTable() {}
+};
+HandleTable handleTable;
+std::array<Handle, kHandles>& handles = handleTable.handles;
 bool handleTaken = false;  // a handle was taken since the table was last made free
 PageMap shown = kNothingShown;
 

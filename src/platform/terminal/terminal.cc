@@ -91,12 +91,15 @@ int OpenControllingTerminal() { return open("/dev/tty", O_RDWR | O_NOCTTY | O_CL
 // controlling terminal, which takes its place as pagers do it; a program run from the viewer gets
 // it as its standard input too.
 void TakeTerminalForKeys() {
-  const int tty = isatty(STDOUT_FILENO) && !isatty(STDIN_FILENO) ? OpenControllingTerminal() : -1;
+  const bool outputIsTerminal = isatty(STDOUT_FILENO);
+  bool inputIsTerminal = isatty(STDIN_FILENO);
+  const int tty = outputIsTerminal && !inputIsTerminal ? OpenControllingTerminal() : -1;
   if (tty >= 0) {
     dup2(tty, STDIN_FILENO);
     close(tty);
+    inputIsTerminal = isatty(STDIN_FILENO);
   }
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+  if (!inputIsTerminal || !outputIsTerminal) {
     RefuseToStart("This viewer needs a terminal to show its document on and to read keys from.");
   }
 }
@@ -146,6 +149,7 @@ bool MayWrite() {
 }
 
 void SendIfAllowed() {
+  if (output::bytes.empty()) return;
   if (MayWrite()) {
     output::Send();
   } else {
@@ -358,7 +362,9 @@ void Close() {
     terminal::GiveBack();
   }
   terminal::SendIfAllowed();
-  if (terminal::MayWrite() || !isatty(STDERR_FILENO)) std::fputs(terminal::notes.c_str(), stderr);
+  if (!terminal::notes.empty() && (terminal::MayWrite() || !isatty(STDERR_FILENO))) {
+    std::fputs(terminal::notes.c_str(), stderr);
+  }
   terminal::notes.clear();
 }
 

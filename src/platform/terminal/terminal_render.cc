@@ -39,6 +39,7 @@ constexpr uint8_t kBit7 = 0x80;
 constexpr int kOwnColour = -1;
 constexpr int kSteadyBlock = 2;  // DECSCUSR's shapes
 constexpr int kSteadyUnderline = 4;
+constexpr int kShortestMove = 1;  // bytes: the least that any cursor move takes
 
 // ---- Hyperlinks ----
 // The address that each cell's hyperlink opens, on the terminal and in the frame, known by where
@@ -251,12 +252,19 @@ int RewriteLength(int from, int to, const uint8_t* want) {
 // from where the cursor is in the row or, from another place, from the row's start, whichever is
 // shortest.
 void Reach(int row, int column, const uint8_t* want) {
+  const bool onRowBefore = cursor::row == row && cursor::column != cursor::kUnknown && cursor::column < column;
+  // No move is shorter than a byte: the cells between, a blank between two words most often,
+  // written again in a byte are taken without weighing the moves.
+  const int rewriteHere = onRowBefore ? RewriteLength(cursor::column, column, want) : -1;
+  if (rewriteHere >= 0 && rewriteHere <= kShortestMove) {
+    WriteCells(cursor::column, column, want);
+    return;
+  }
   const output::Piece path = cursor::Path(row, column);
   const int move = path.length;
   int rewriteFrom = -1;
-  if (cursor::row == row && cursor::column != cursor::kUnknown && cursor::column < column) {
-    const int length = RewriteLength(cursor::column, column, want);
-    if (length >= 0 && length <= move) rewriteFrom = cursor::column;
+  if (onRowBefore) {
+    if (rewriteHere >= 0 && rewriteHere <= move) rewriteFrom = cursor::column;
   } else if (column > 0) {
     const int length = RewriteLength(0, column, want);
     if (length >= 0 && cursor::Path(row, 0).length + length < move) rewriteFrom = 0;
