@@ -13,10 +13,25 @@ namespace document {
 uint8_t* DocHeader = nullptr;
 const uint8_t* DocText = nullptr;
 
+namespace {
+
+// Copies a block at a time, leaving alone a block that holds the same bytes already: the heap's
+// pages under the empty part of a table (most of the line offsets of a short document) are then
+// never written, and a start does not make them.
+void CopyChangedBlocks(uint8_t* to, const uint8_t* from, std::size_t bytes) {
+  constexpr std::size_t kBlockBytes = 4096;
+  for (std::size_t at = 0; at < bytes; at += kBlockBytes) {
+    const std::size_t count = std::min(kBlockBytes, bytes - at);
+    if (std::memcmp(to + at, from + at, count) != 0) std::memcpy(to + at, from + at, count);
+  }
+}
+
+}  // namespace
+
 // Each call takes a new copy from the heap; start-up makes the one call of a run.
 void AttachPackage(const PackageImage& package) {
   auto* copy = static_cast<uint8_t*>(dos::HeapAllocate(kHeaderBytes));
-  std::memcpy(copy, package.header, kHeaderBytes);
+  CopyChangedBlocks(copy, package.header, kHeaderBytes);
   DocHeader = copy;
   DocText = package.text;
 }
