@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <span>
 
 #include "platform/pc/dos.h"
 #include "platform/pc/faults.h"
@@ -26,7 +27,15 @@ namespace {
 constexpr std::size_t kArenaAlignment = 64 * 1024;
 static_assert(kHeapArenaBytes % kArenaAlignment == 0);
 
-alignas(kArenaAlignment) std::array<uint8_t, kHeapArenaBytes> arena;
+// The arena is aligned at run time within room for it and for its alignment: aligned in the
+// image, it would align the program's whole data segment so, and the linker would pad the program
+// file with a page to keep that segment's place.
+std::array<uint8_t, kHeapArenaBytes + kArenaAlignment> arenaRoom;
+std::span<uint8_t, kHeapArenaBytes> Arena() {
+  const auto room = reinterpret_cast<std::uintptr_t>(arenaRoom.data());
+  return std::span<uint8_t, kHeapArenaBytes>{
+      reinterpret_cast<uint8_t*>((room + kArenaAlignment - 1) & ~(kArenaAlignment - 1)), kHeapArenaBytes};
+}
 // The highest the top has been since the last reset: the arena is zero above it.
 std::size_t usedHighWater = 0;
 // The memory block's size: nothing above it is handed out, and its whole pages above are gone.
@@ -40,11 +49,11 @@ struct FreeBlock {
 
 FreeBlock ReadBlock(uint32_t offset) {
   FreeBlock block;
-  std::memcpy(&block, arena.data() + offset, sizeof block);
+  std::memcpy(&block, Arena().data() + offset, sizeof block);
   return block;
 }
 
-void WriteBlock(uint32_t offset, FreeBlock block) { std::memcpy(arena.data() + offset, &block, sizeof block); }
+void WriteBlock(uint32_t offset, FreeBlock block) { std::memcpy(Arena().data() + offset, &block, sizeof block); }
 
 // Points the link before a block (the list head, or the previous block's next) at `target`.
 void Relink(uint32_t previous, uint32_t target) {
@@ -114,13 +123,13 @@ std::size_t PageAbove(std::size_t bytes) { return (bytes + PageBytes() - 1) / Pa
 // The arena's pages from `from` up to `to` (page offsets) go back to the system, unusable.
 bool GiveBack(std::size_t from, std::size_t to) {
   if (from >= to) return true;
-  return madvise(arena.data() + from, to - from, MADV_DONTNEED) == 0 &&
-         mprotect(arena.data() + from, to - from, PROT_NONE) == 0;
+  return madvise(Arena().data() + from, to - from, MADV_DONTNEED) == 0 &&
+         mprotect(Arena().data() + from, to - from, PROT_NONE) == 0;
 }
 
 // The arena's pages from `from` up to `to` are usable again.
 bool TakeBack(std::size_t from, std::size_t to) {
-  return from >= to || mprotect(arena.data() + from, to - from, PROT_READ | PROT_WRITE) == 0;
+  return from >= to || mprotect(Arena().data() + from, to - from, PROT_READ | PROT_WRITE) == 0;
 }
 
 }  // namespace
@@ -141,7 +150,7 @@ bool ResizeMemoryBlock(std::size_t bytes) {
 void InitHeap() {
   TakeBack(PageAbove(blockBytes), kHeapArenaBytes);
   blockBytes = kHeapArenaBytes;
-  std::fill_n(arena.begin(), usedHighWater, 0);
+  std::fill_n(Arena().begin(), usedHighWater, 0);
   usedHighWater = 0;
   heapTop = 0;
   freeListHead = kNoBlock;
@@ -157,14 +166,14 @@ void* HeapAllocate(std::size_t bytes) {
     heapTop += size;
     usedHighWater = std::max(usedHighWater, heapTop);
   }
-  return arena.data() + offset;
+  return Arena().data() + offset;
 }
 
 // A block that is not in use (outside the arena, above the top, or overlapping a free block) is
 // left alone rather than corrupting the list, and so is one reaching above a shrunk memory block.
 void HeapFree(void* block, std::size_t bytes) {
   const auto address = reinterpret_cast<std::uintptr_t>(block);
-  const auto base = reinterpret_cast<std::uintptr_t>(arena.data());
+  const auto base = reinterpret_cast<std::uintptr_t>(Arena().data());
   if (address < base || address >= base + heapTop) return;
   const auto offset = static_cast<uint32_t>(address - base);
   const auto size = static_cast<uint32_t>(BlockSize(bytes));
@@ -191,7 +200,7 @@ void HeapFree(void* block, std::size_t bytes) {
 }
 
 std::size_t HeapTop() { return heapTop; }
-std::uint8_t* HeapArena() { return arena.data(); }
+std::uint8_t* HeapArena() { return Arena().data(); }
 std::size_t HeapArenaSize() { return kHeapArenaBytes; }
 
 }  // namespace dos
