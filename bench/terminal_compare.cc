@@ -457,7 +457,7 @@ void RegisterAll(const std::vector<Document>& documents) {
   for (const Setting& setting : settings) {
     drills.push_back(Drills(setting));
     const std::string where = "/" + setting.size.Name() + "/" + setting.document->name + "/";
-    benchmark::RegisterBenchmark(("StartToFirstScreen" + where).c_str(), BM_StartToFirstScreen, setting)
+    benchmark::RegisterBenchmark(("StartToFirstScreen" + where.substr(0, where.size() - 1)).c_str(), BM_StartToFirstScreen, setting)
         ->UseManualTime()->Iterations(kStarts)->Unit(benchmark::kMillisecond);
     for (const Drill& d : drills.back()) {
       for (const Program& p : setting.document->programs) {
