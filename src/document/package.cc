@@ -15,14 +15,16 @@ const uint8_t* DocText = nullptr;
 
 namespace {
 
-// Copies a block at a time, leaving alone a block that holds the same bytes already: the heap's
-// pages under the empty part of a table (most of the line offsets of a short document) are then
-// never written, and a start does not make them.
-void CopyChangedBlocks(uint8_t* to, const uint8_t* from, std::size_t bytes) {
+// Copies onto zeros a block at a time, leaving out the blocks of zeros: the heap's pages under the
+// empty part of a table (most of the line offsets of a short document) are then never written,
+// and a start does not make them.
+void CopyOntoZeros(uint8_t* to, const uint8_t* from, std::size_t bytes) {
   constexpr std::size_t kBlockBytes = 4096;
   for (std::size_t at = 0; at < bytes; at += kBlockBytes) {
     const std::size_t count = std::min(kBlockBytes, bytes - at);
-    if (std::memcmp(to + at, from + at, count) != 0) std::memcpy(to + at, from + at, count);
+    if (std::any_of(from + at, from + at + count, [](uint8_t byte) { return byte != 0; })) {
+      std::memcpy(to + at, from + at, count);
+    }
   }
 }
 
@@ -30,8 +32,8 @@ void CopyChangedBlocks(uint8_t* to, const uint8_t* from, std::size_t bytes) {
 
 // Each call takes a new copy from the heap; start-up makes the one call of a run.
 void AttachPackage(const PackageImage& package) {
-  auto* copy = static_cast<uint8_t*>(dos::HeapAllocate(kHeaderBytes));
-  CopyChangedBlocks(copy, package.header, kHeaderBytes);
+  auto* copy = static_cast<uint8_t*>(dos::HeapAllocateZeroed(kHeaderBytes));
+  CopyOntoZeros(copy, package.header, kHeaderBytes);
   DocHeader = copy;
   DocText = package.text;
 }

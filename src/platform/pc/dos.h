@@ -219,6 +219,9 @@ void PrinterEndJob();  // flushes and ends the job: a spooler's job is handed ov
 // program ends with exit code 203.
 inline constexpr int kHeapExhaustedExitCode = 203;
 void* HeapAllocate(std::size_t bytes);
+// A block of zeros: memory the heap has not handed out since its start is zero already and is
+// not written (its pages stay unmade until the caller writes them); the rest is cleared.
+void* HeapAllocateZeroed(std::size_t bytes);
 void HeapFree(void* block, std::size_t bytes);
 std::size_t HeapTop();          // bytes of the arena in use, from its start up to the highest block
 std::uint8_t* HeapArena();      // the arena's first byte

@@ -170,6 +170,14 @@ void* HeapAllocate(std::size_t bytes) {
   return Arena().data() + offset;
 }
 
+void* HeapAllocateZeroed(std::size_t bytes) {
+  const std::size_t zeroFrom = usedHighWater;  // nothing at or above it handed out since the start
+  auto* block = static_cast<uint8_t*>(HeapAllocate(bytes));
+  const auto offset = static_cast<std::size_t>(block - Arena().data());
+  if (offset < zeroFrom) std::memset(block, 0, std::min(bytes, zeroFrom - offset));
+  return block;
+}
+
 // A block that is not in use (outside the arena, above the top, or overlapping a free block) is
 // left alone rather than corrupting the list, and so is one reaching above a shrunk memory block.
 void HeapFree(void* block, std::size_t bytes) {

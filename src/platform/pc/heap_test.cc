@@ -90,6 +90,19 @@ TEST_F(Heap, BlocksAreUsableMemory) {
   for (int i = 0; i < 100; ++i) ASSERT_EQ(b[i], 0xBB);
 }
 
+// Zeros either way: memory used before and freed is cleared, memory never handed out since the
+// start is zero already.
+TEST_F(Heap, ZeroedBlocksAreZerosWhereverTheyComeFrom) {
+  auto* used = static_cast<uint8_t*>(Take(5000));
+  std::memset(used, 0xAA, 5000);
+  Give(used, 5000);
+  auto* again = static_cast<uint8_t*>(dos::HeapAllocateZeroed(6000));
+  EXPECT_EQ(again, used);
+  EXPECT_TRUE(std::all_of(again, again + 6000, [](uint8_t b) { return b == 0; }));
+  auto* fresh = static_cast<uint8_t*>(dos::HeapAllocateZeroed(40000));
+  EXPECT_TRUE(std::all_of(fresh, fresh + 40000, [](uint8_t b) { return b == 0; }));
+}
+
 TEST_F(Heap, FreeingWhatIsNotInUseChangesNothing) {
   void* a = Take(16);
   void* b = Take(16);
