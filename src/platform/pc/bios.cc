@@ -56,21 +56,23 @@ void Blank(std::array<uint8_t, kTextMemoryBytes>& memory) {
   }
 }
 
-// A text memory, zero in the program's image (so that it costs no bytes of the file) and blanked
-// when it is first reached after Init: the memory of a mode that is never used is never written.
-// Page-aligned, so that the memory and its flag take no more pages than the cells need.
-struct alignas(4096) TextMemoryArea {
-  std::array<uint8_t, kTextMemoryBytes> cells;
-  bool blanked;
-};
-TextMemoryArea mono{};
-TextMemoryArea colour{};
+// The text memories, zero in the program's image (so that they cost no bytes of the file), each
+// blanked when it is first reached after Init: the memory of a mode that is never used is never
+// written. Page-aligned, so that each takes no more pages than its cells need; the flags apart
+// from them, so that Init writes none of their pages.
+alignas(4096) std::array<uint8_t, kTextMemoryBytes> monoMemory;
+alignas(4096) std::array<uint8_t, kTextMemoryBytes> colourMemory;
+bool monoBlanked = false;
+bool colourBlanked = false;
 
-TextMemoryArea& Area(uint16_t segment) { return segment == kMonoSegment ? mono : colour; }
+std::array<uint8_t, kTextMemoryBytes>& MemoryOf(uint16_t segment) {
+  return segment == kMonoSegment ? monoMemory : colourMemory;
+}
+bool& BlankedFlagOf(uint16_t segment) { return segment == kMonoSegment ? monoBlanked : colourBlanked; }
 
-void BlankArea(TextMemoryArea& area) {
-  Blank(area.cells);
-  area.blanked = true;
+void BlankMemoryOf(uint16_t segment) {
+  Blank(MemoryOf(segment));
+  BlankedFlagOf(segment) = true;
 }
 
 const AdapterProfile* adapter = &kAdapters[0];
@@ -89,8 +91,8 @@ const AdapterProfile* FindAdapter(std::string_view name) {
 }  // namespace
 
 void Init() {
-  mono.blanked = false;
-  colour.blanked = false;
+  monoBlanked = false;
+  colourBlanked = false;
   adapter = &kAdapters[0];
   videoMode = adapter->ownMode;
   cursor = kColourUnderline;
@@ -100,9 +102,8 @@ void Init() {
 }
 
 uint8_t* TextMemory(uint16_t segment) {
-  TextMemoryArea& area = Area(segment);
-  if (!area.blanked) BlankArea(area);
-  return area.cells.data();
+  if (!BlankedFlagOf(segment)) BlankMemoryOf(segment);
+  return MemoryOf(segment).data();
 }
 
 uint8_t* ShownTextMemory() { return TextMemory(videoMode == kMonoTextMode ? kMonoSegment : kColourSegment); }
@@ -113,7 +114,7 @@ uint8_t VideoMode() { return videoMode; }
 // attribute bit 7 back to blinking. The row count stays the terminal's.
 void SetTextMode(uint8_t mode, bool /*font8x8*/) {
   videoMode = mode;
-  BlankArea(Area(mode == kMonoTextMode ? kMonoSegment : kColourSegment));
+  BlankMemoryOf(mode == kMonoTextMode ? kMonoSegment : kColourSegment);
   cursor = mode == kMonoTextMode ? kMonoUnderline : kColourUnderline;
   brightBackgrounds = false;
 }
