@@ -15,6 +15,12 @@ const uint8_t* DocText = nullptr;
 
 namespace {
 
+// Bytes that are all zero: the first one, and each equal to the one before it (one comparison of
+// the library's, fast over a block, rather than a loop over its bytes).
+bool AllZero(const uint8_t* bytes, std::size_t count) {
+  return bytes[0] == 0 && std::memcmp(bytes, bytes + 1, count - 1) == 0;
+}
+
 // Copies onto zeros a block at a time, leaving out the blocks of zeros: the heap's pages under the
 // empty part of a table (most of the line offsets of a short document) are then never written,
 // and a start does not make them.
@@ -22,9 +28,7 @@ void CopyOntoZeros(uint8_t* to, const uint8_t* from, std::size_t bytes) {
   constexpr std::size_t kBlockBytes = 4096;
   for (std::size_t at = 0; at < bytes; at += kBlockBytes) {
     const std::size_t count = std::min(kBlockBytes, bytes - at);
-    if (std::any_of(from + at, from + at + count, [](uint8_t byte) { return byte != 0; })) {
-      std::memcpy(to + at, from + at, count);
-    }
+    if (!AllZero(from + at, count)) std::memcpy(to + at, from + at, count);
   }
 }
 

@@ -42,8 +42,8 @@ void MoveCursor(Position p) {
 }
 
 void BlankRow(int row) {
-  for (int col = window.x1; col <= window.x2; ++col) {
-    uint8_t* cell = Cell(col, row);
+  uint8_t* cell = Cell(window.x1, row);  // the row's cells follow each other
+  for (int col = window.x1; col <= window.x2; ++col, cell += 2) {
     cell[0] = kBlank;
     cell[1] = textAttr;
   }
