@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -219,7 +220,22 @@ void PutConverted(Machine& m, int value) {
   }
 }
 
+// No flag, width or precision: printf's %d then writes the number alone.
+bool Plain(const Format& format) {
+  return !format.left && !format.sign && !format.space && !format.alternate && !format.zeros && format.width == 0 &&
+         format.precision < 0;
+}
+
 void PutNumber(Machine& m, const Format& format, char conversion, int value) {
+  if (conversion == 'd' && Plain(format)) {  // most numbers of most capabilities, without printf
+    const auto [end, error] = std::to_chars(&m.out[m.used], m.out.data() + kLongestExpansion, value);
+    if (error != std::errc()) {
+      m.failed = true;
+      return;
+    }
+    m.used = static_cast<size_t>(end - m.out.data());
+    return;
+  }
   std::array<char, 16> pattern{};
   auto* p = pattern.data();
   *p++ = '%';
