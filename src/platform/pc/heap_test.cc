@@ -103,6 +103,12 @@ TEST_F(Heap, ZeroedBlocksAreZerosWhereverTheyComeFrom) {
   EXPECT_TRUE(std::all_of(fresh, fresh + 40000, [](uint8_t b) { return b == 0; }));
 }
 
+// The arena starts on a 64 KB boundary (aligned at run time), so that its pages are its own on
+// any page size the program runs with.
+TEST_F(Heap, TheArenaStartsOn64KilobyteBoundary) {
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(dos::HeapArena()) % (64 * 1024), 0u);
+}
+
 TEST_F(Heap, FreeingWhatIsNotInUseChangesNothing) {
   void* a = Take(16);
   void* b = Take(16);

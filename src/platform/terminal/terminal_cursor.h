@@ -7,6 +7,7 @@
 namespace platform::terminal::cursor {
 
 inline constexpr int kUnknown = -1;
+inline constexpr int kShortestMove = 1;  // bytes: the least that any move of the cursor takes
 
 extern int rows;  // the terminal's size
 extern int columns;

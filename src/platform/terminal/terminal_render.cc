@@ -39,7 +39,6 @@ constexpr uint8_t kBit7 = 0x80;
 constexpr int kOwnColour = -1;
 constexpr int kSteadyBlock = 2;  // DECSCUSR's shapes
 constexpr int kSteadyUnderline = 4;
-constexpr int kShortestMove = 1;  // bytes: the least that any cursor move takes
 
 // ---- Hyperlinks ----
 // The address that each cell's hyperlink opens, on the terminal and in the frame, known by where
@@ -256,7 +255,7 @@ void Reach(int row, int column, const uint8_t* want) {
   // No move is shorter than a byte: the cells between, a blank between two words most often,
   // written again in a byte are taken without weighing the moves.
   const int rewriteHere = onRowBefore ? RewriteLength(cursor::column, column, want) : -1;
-  if (rewriteHere >= 0 && rewriteHere <= kShortestMove) {
+  if (rewriteHere >= 0 && rewriteHere <= cursor::kShortestMove) {
     WriteCells(cursor::column, column, want);
     return;
   }
